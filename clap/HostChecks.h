@@ -1,0 +1,42 @@
+// The one place where what a host hands over is judged. Every check answers whether the input may
+// be used (or repairs it where a safe repair exists) and, when the host offers "clap.log", tells it
+// what was wrong: CLAP_LOG_HOST_MISBEHAVING with the function's name and the bad value. Host input
+// never reaches an assertion.
+#pragma once
+
+#include "clap/abi/clap.h"
+
+#include <cstdint>
+
+class HostChecks {
+public:
+  explicit HostChecks(const clap_host* host) : mHost(host) {}
+
+  // Main thread, from init: looks up the host's "clap.log" once.
+  void Connect();
+
+  // All checks: any thread, no lock needed (they read only what Connect stored).
+  // An id or index below count.
+  bool Index(const char* function, uint64_t index, uint64_t count) const;
+  // A normalised value: non-finite refused, outside 0..1 clamped into it.
+  bool Normalized(const char* function, double* value) const;
+  bool NotNull(const char* function, const void* pointer, const char* what) const;
+  // A finite sample rate above zero.
+  bool SampleRate(const char* function, double sampleRate) const;
+  // A largest block of 1 to bound frames.
+  bool MaxFrames(const char* function, uint32_t maxFrames, uint32_t bound) const;
+  // An event whose header says it is at least as large as its type's record.
+  bool EventSize(const char* function, const clap_event_header* header, uint32_t needed) const;
+  // A MIDI key 0..127 and a velocity 0..1.
+  bool Note(const char* function, int16_t key, double velocity) const;
+  // A stream result: not an error, at most what was asked.
+  bool StreamResult(const char* function, int64_t result, uint64_t asked) const;
+
+  // Any thread: logs a host fault in printf form, when the host listens.
+  void Misbehaving(const char* function, const char* format, ...) const
+      __attribute__((format(printf, 3, 4)));
+
+private:
+  const clap_host* mHost;
+  const clap_host_log* mLog = nullptr;
+};

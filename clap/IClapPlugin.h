@@ -1,0 +1,111 @@
+// The CLAP side of a plug-in instance: owns the clap_plugin handed to the host, the host's
+// pointers, the outgoing event queues and the host-state chunk. The C callbacks live in the
+// Clap*.cpp files as thin trampolines; they check what the host hands over (HostChecks) and call
+// the members below, which hold the logic.
+#pragma once
+
+#include "clap/HostChecks.h"
+#include "clap/abi/clap.h"
+#include "framework/Containers.h"
+#include "framework/IAudioPlugin.h"
+#include "framework/IStructs.h"
+
+#include <cstdint>
+
+class IClapPlugin : public IAudioPlugin {
+public:
+  // Main thread, from the factory. Calls nothing of the host.
+  IClapPlugin(const clap_host* host, int nParams, const char* channelIOStr, int nPresets,
+              const char* effectName, const char* productName, const char* mfrName,
+              int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes);
+  // Main thread, from the host's destroy.
+  ~IClapPlugin() override;
+
+  const clap_plugin* GetClapPlugin() const { return &mClapPlugin; }
+  // The instance behind a clap_plugin of this binding, or null when the host hands over garbage.
+  static IClapPlugin* FromClap(const clap_plugin* plugin);
+
+  // Any thread: asks the host for a main-thread callback, which arrives as OnHostCallback.
+  void RequestHostCallback();
+  // Main thread, no lock held: after init, after every state load, and whenever the host answers
+  // RequestHostCallback. The place for work that must not run on the audio thread or under the
+  // lock (reading files). The base does nothing.
+  virtual void OnHostCallback() {}
+
+  // IAudioPlugin operations that talk to the host.
+  void OnProcessingChanged(bool active) override;
+  bool AllocStateBuffer(int size) override;
+  bool AllocBankBuffer(int size) override;
+  void BeginParamGesture(int paramIdx, bool lock) override;
+  void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) override;
+  void EndParamGesture(int paramIdx, bool lock) override;
+  void SpareHookC() override {}
+  double GetSamplePos() override;
+  double GetTempo() override;
+  void GetTimeSig(int* numerator, int* denominator) override;
+  bool IsRenderingOffline() override;
+  bool RequestEditorResize(int width, int height) override;
+  void OnHostInit() override {}
+  bool SendMidiMsg(const IMidiMsg* msg) override;
+  bool SendSysEx(const SysExMsg* msg) override;
+
+  // What the trampolines forward to, after their host checks. Each states its thread and lock.
+  bool ClapInit();
+  bool ClapActivate(double sampleRate, uint32_t maxFrames);
+  bool ClapStartProcessing();
+  void ClapStopProcessing();
+  void ClapReset();
+  clap_process_status ClapProcess(const clap_process* process);
+  void ClapOnMainThread();
+
+  uint32_t ParamsCount();
+  bool ParamsGetInfo(uint32_t index, clap_param_info* info);
+  bool ParamsGetValue(clap_id id, double* value);
+  bool ParamsValueToText(clap_id id, double value, char* buffer, uint32_t capacity);
+  bool ParamsTextToValue(clap_id id, const char* text, double* value);
+  void ParamsFlush(const clap_input_events* in, const clap_output_events* out);
+
+  bool StateSave(const clap_ostream* stream);
+  bool StateLoad(const clap_istream* stream);
+
+  uint32_t AudioPortsCount(bool isInput);
+  bool AudioPortsGet(uint32_t index, bool isInput, clap_audio_port_info* info);
+  uint32_t LatencyGet();
+  bool RenderSet(clap_plugin_render_mode mode);
+  uint32_t NotePortsCount(bool isInput);
+  bool NotePortsGet(uint32_t index, bool isInput, clap_note_port_info* info);
+  uint32_t NoteNameCount();
+  bool NoteNameGet(uint32_t index, clap_note_name* noteName);
+
+  const HostChecks& Checks() const { return mChecks; }
+
+  // The largest block a host may announce in activate; beyond it the scratch buffers would be
+  // absurd, and only a broken host asks for it.
+  static const uint32_t kMaxBlockSize = 1u << 20;
+
+private:
+  void ApplyInputEvents(const clap_input_events* in, uint32_t nFrames);
+  void ApplyParamValue(const clap_event_param_value* event);
+  void ApplyNote(const clap_event_note* event, bool on);
+  void WriteQueuedEvents(const clap_output_events* out);
+  void QueueParamEvent(int paramIdx, int kind, bool lock);
+  double HostValue(int paramIdx);
+  void RunAudio(const clap_process* process, uint32_t nFrames);
+
+  StateChunk mState;
+  uint32_t mTransportFlags = 0;
+  int64_t mSongPosSeconds = 0;
+  double mTempo = 0.0;
+  uint16_t mTimeSigNumerator = 0;
+  uint16_t mTimeSigDenominator = 0;
+  uint8_t mOutputPending = 0;
+  HeapBuf mParamEventQueue;
+  HeapBuf mMidiOutQueue;
+  HeapBuf mSysExData;
+  clap_plugin mClapPlugin;
+  const clap_host* mHost;
+  void (*mRequestFlush)(const clap_host* host) = nullptr;
+  HostChecks mChecks;
+  int32_t mNoteNameCount = 0;
+  uint8_t mNoteNameKeys[128] = {};
+};
