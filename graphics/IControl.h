@@ -1,0 +1,127 @@
+#pragma once
+// The control base. A control may be bound to one plug-in parameter; its value is then that
+// parameter's normalised value. Controls are owned by the graphics core once attached.
+//
+// Threads: input and drawing run on the editor thread. SetValueFromPlug, and through it SetValue
+// and SetDirty(false), also run on whichever thread applies a host parameter change (plug-in lock
+// held) while the editor thread reads the same control, so the flag word is atomic and changed
+// only with atomic bit operations, and values are atomic (relaxed: the next redraw corrects a
+// stale read).
+
+#include "graphics/IGraphicsStructs.h"
+
+#include <atomic>
+#include <cstdint>
+
+class IAudioPlugin;
+class IGraphics;
+
+// Flag word bits.
+constexpr uint32_t kControlDirty = 1u << 0;
+constexpr uint32_t kControlDirtyAlso = 1u << 1; // set only with kControlDirty
+constexpr uint32_t kControlHidden = 1u << 2;
+constexpr uint32_t kControlGrayed = 1u << 3;
+constexpr uint32_t kControlNoTextEntry = 1u << 4; // right-click opens no text entry
+constexpr uint32_t kControlDblAsClick = 1u << 5;  // the core sends double-clicks as presses
+constexpr uint32_t kControlReverse = 1u << 6;     // frames picked in reverse order
+constexpr uint32_t kControlHorizontal = 1u << 7;  // fader direction
+constexpr uint32_t kControlLinked = 1u << 8;      // user edits also update same-parameter controls
+constexpr uint32_t kControlMouseDisabled = 1u << 9;
+constexpr uint32_t kControlDirtyMask = kControlDirty | kControlDirtyAlso;
+
+class IControl {
+public:
+  IControl(IAudioPlugin* plug, int paramIdx = -1, IRECT rect = IRECT(),
+           uint32_t flags = kControlDirty);
+
+  // Editor thread.
+  virtual ~IControl() = default;
+  // Editor thread, the core's press routing (the core opened the parameter's gesture).
+  virtual void OnMouseDown(int x, int y, IMouseMod mod);
+  // Editor thread.
+  virtual void OnMouseUp(int x, int y, IMouseMod mod);
+  // Editor thread: dX, dY since the last position reported to this control.
+  virtual void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod mod);
+  // Editor thread.
+  virtual void OnMouseDblClick(int x, int y, IMouseMod mod);
+  // Editor thread: d is the vertical scroll amount.
+  virtual void OnMouseWheel(int x, int y, IMouseMod mod, float d);
+  // Editor thread, while the control has keyboard focus.
+  virtual bool OnKeyDown(int x, int y, IMouseMod mod, int key);
+  // Editor thread, while the control has keyboard focus.
+  virtual bool OnKeyUp(int x, int y, IMouseMod mod, int key);
+  // Editor thread.
+  virtual void OnMouseOver(int x, int y, IMouseMod mod);
+  // Editor thread.
+  virtual void OnMouseOut();
+  // Editor thread, inside the core's Draw: draws into the core's draw bitmap.
+  virtual void Draw(IGraphics* graphics);
+  // Editor thread: opens text entry for the bound parameter.
+  virtual void PromptUserInput();
+  // Any thread applying a parameter change, plug-in lock held.
+  virtual void SetValueFromPlug(double value);
+  // Editor thread: a value typed by the user; reported to the plug-in.
+  virtual void SetValueFromUserInput(double value);
+  // Any thread (through SetValueFromPlug) or the editor thread.
+  virtual void SetValue(double value);
+  // Any thread.
+  virtual double GetValue() const;
+  // Editor thread.
+  virtual IRECT* GetTargetRECT();
+  // Editor thread.
+  virtual void SetTargetArea(IRECT rect);
+  // Editor thread or the plug-in's parameter reactions.
+  virtual void Hide(bool hide);
+  // Editor thread or the plug-in's parameter reactions.
+  virtual void GrayOut(bool gray);
+  // Editor thread.
+  virtual bool IsHit(int x, int y);
+  // Any thread: marks the control for redrawing; with push, reports the value to the plug-in.
+  virtual void SetDirty(bool push);
+  // Editor thread, the core's dirty scan.
+  virtual void SetClean();
+  // Editor thread.
+  virtual void Clamp(double lo, double hi);
+  // Editor thread.
+  virtual void SetTooltip(const char* tooltip);
+  // Editor thread.
+  virtual const char* GetTooltip();
+  // Editor thread, after the core switched scale.
+  virtual void Rescale(IGraphics* graphics);
+  // Editor thread: text entry finished on a control without a parameter.
+  virtual void TextFromTextEntry(const char* text);
+  // Editor thread: the text that text entry starts with; bufSize at least 1.
+  virtual char* GetTextForUserInput(char* buf, int bufSize);
+
+  int GetParamIdx() const { return mParamIdx; }
+  uint32_t GetFlags() const { return mFlags.load(std::memory_order_relaxed); }
+  bool IsHidden() const { return (GetFlags() & kControlHidden) != 0; }
+  bool IsGrayed() const { return (GetFlags() & kControlGrayed) != 0; }
+  const IRECT& GetRECT() const { return mRECT; }
+  IAudioPlugin* GetPlug() const { return mPlug; }
+
+  IControl(const IControl&) = delete;
+  IControl& operator=(const IControl&) = delete;
+
+protected:
+  void SetFlags(uint32_t bits) { mFlags.fetch_or(bits, std::memory_order_relaxed); }
+  void ClearFlags(uint32_t bits) { mFlags.fetch_and(~bits, std::memory_order_relaxed); }
+  // The plug-in's graphics core, or null.
+  IGraphics* GetGUI() const;
+
+  IAudioPlugin* mPlug;
+  int mParamIdx;
+  std::atomic<uint32_t> mFlags;
+  IRECT mRECT;
+};
+
+// A normalised value shared between the editor thread and the plug-in's threads.
+class AtomicValue {
+public:
+  explicit AtomicValue(double v = 0.0) : mValue(v) {}
+  double Get() const { return mValue.load(std::memory_order_relaxed); }
+  void Set(double v) { mValue.store(v, std::memory_order_relaxed); }
+
+private:
+  std::atomic<double> mValue;
+};

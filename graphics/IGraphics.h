@@ -1,0 +1,183 @@
+#pragma once
+// The editor's core: owns the controls, the off-screen draw bitmap they draw into, the dirty
+// scan and redraw, input routing, the parameter link with the plug-in, the process-wide bitmap and
+// font caches and the drawing primitives. The window-system half derives from it.
+//
+// Threads: everything runs on the editor's (window system's main) thread, except
+// SetParameterFromPlug, which also runs wherever the plug-in applies a parameter change (the
+// audio thread included) with the plug-in's lock held.
+
+#include "graphics/IGraphicsStructs.h"
+#include "raster/RasterBitmap.h"
+
+#include <vector>
+
+class IAudioPlugin;
+class IControl;
+class IParam;
+class FastString;
+
+// One entry of a bitmap resource table; a table ends with id 0.
+struct IBitmapResource {
+  int id;
+  const char* name;
+};
+
+class IGraphics {
+public:
+  IGraphics(IAudioPlugin* plug, int width, int height, int fps);
+
+  // Window-system operations, in slot order.
+
+  // Editor thread: copies the area of the draw bitmap (full-scale units) to the screen.
+  virtual void DrawScreen(const IRECT* rect) = 0;
+  // Editor thread.
+  virtual bool WindowIsOpen();
+  // Editor thread: opens inline text entry for control (and param, may be null) over rect, or
+  // over the control's target area when rect is null.
+  virtual bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags,
+                               IText* text, IColor& background, int delay, int x, int y) = 0;
+  // Editor thread.
+  virtual bool GetExecutablePath(FastString* path) = 0;
+  // Editor thread.
+  virtual bool GetBundleFolderPath(FastString* path) = 0;
+  // Editor thread.
+  virtual bool GetUserDataPath(FastString* path) = 0;
+  // Editor thread.
+  virtual bool PromptForFile(FastString* filename, int action, const char* directory,
+                             const char* extensions) = 0;
+  // Editor thread.
+  virtual bool OpenURL(const char* url) = 0;
+  // Plug-in's thread, plug-in lock held: arms the parameter-change timer to fire after ticks
+  // timer ticks; the tick then ends the plug-in's timed gesture.
+  virtual void SetParamChangeTimer(int ticks) = 0;
+  // Plug-in's thread, plug-in lock held.
+  virtual void CancelParamChangeTimer() = 0;
+  // Editor thread.
+  virtual void* OpenWindow(void* parent) = 0;
+  // Editor thread.
+  virtual void CloseWindow() = 0;
+  // Editor thread: null while no window is open.
+  virtual void* GetWindow() = 0;
+  // Editor thread: deletes the controls, last first.
+  virtual ~IGraphics();
+  // Editor thread.
+  virtual void SetKeyboardFocus(int index);
+  // Editor thread.
+  virtual void UpdateTooltips() = 0;
+  // Editor thread, no cache lock held: a new bitmap (the bitmap cache takes it), or null when the
+  // resource cannot be loaded.
+  virtual RasterBitmap* PlatformLoadBitmap(int id, const char* name) = 0;
+  // Editor thread, font cache lock held: registers the font resource with the process.
+  virtual bool PlatformLoadFont(int id, const char* name) = 0;
+
+  // The control list. The core owns every attached control.
+  void AttachControl(IControl* control);
+  void AttachBackground(IBitmap bitmap);
+  IControl* GetControl(int index) const;
+  int GetNControls() const { return int(mControls.size()); }
+
+  IAudioPlugin* GetPlug() const { return mPlug; }
+  RasterBitmap* GetDrawBitmap() const { return mDrawTarget; }
+  const IRECT* GetDrawRECT() const { return mDrawRECT; }
+  int GetScale() const { return mScale < 0 ? mDefaultScale : mScale; }
+  int GetWidth() const { return mWidth; }
+  int GetHeight() const { return mHeight; }
+  int GetFPS() const { return mFPS; }
+
+  // Options the editor sets once after construction.
+  void SetDefaultScale(int scale) { mDefaultScale = scale; }
+  void SetHandleMouseOver(bool on) { mHandleMouseOver = on; }
+  bool GetHandleMouseOver() const { return mHandleMouseOver; }
+  void SetShowTooltips(bool on) { mShowTooltips = on; }
+  bool GetShowTooltips() const { return mShowTooltips; }
+  void SetEnableMouseWheel(bool on) { mEnableMouseWheel = on; }
+  bool GetEnableMouseWheel() const { return mEnableMouseWheel; }
+  bool GetCallIdleHook() const { return mCallIdleHook; }
+
+  int GetMouseCapture() const { return mMouseCapture; }
+  int GetMouseOver() const { return mMouseOver; }
+  int GetKeyboardFocus() const { return mKeyboardFocus; }
+
+  // Any thread that applies a parameter change, plug-in lock held: brings the controls bound to
+  // paramIdx up to date. A plain value is normalised by the parameter first.
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  void SetAllControlsDirty();
+  // Applies text typed into inline text entry: through param's display texts or as a number.
+  void SetFromEnteredText(IControl* control, IParam* param, const char* text);
+
+  // Resources and scales.
+  IBitmap LoadIBitmap(int id, const char* name, int nStates);
+  void PreloadBitmaps(const IBitmapResource* table);
+  // Resolves bitmap to the cached raster of the scale in force; false for the empty placeholder.
+  bool UpdateIBitmap(IBitmap* bitmap);
+  // Switches the draw bitmap to scale (kScaleFull or kScaleHalf).
+  void Rescale(int scale);
+  // Switches the plug-in's resources and every control to scale; false while the draw bitmap has
+  // no pixels.
+  bool ApplyScale(int scale);
+  bool LoadFont(int id, const char* name);
+  // Null when no system font can be made; text->mCached then stays null.
+  RasterFont* CacheFont(IText* text, int scale);
+
+  // Drawing primitives into the draw bitmap, full-scale coordinates.
+  int DrawThickLine(const IColor* color, int x1, int y1, int x2, int y2, int thickness,
+                    bool antiAlias, float alpha);
+  int DrawFadingLine(const IColor* color, int x1, int y1, int x2, int y2, int thickness,
+                     bool antiAlias, float alpha);
+  int DrawDashedHLine(const IColor* color, int x1, int x2, int y, bool antiAlias, float alpha);
+  void FillIRect(const IColor* color, const IRECT* rect, float alpha);
+  void FillCircle(const IColor* color, float cx, float cy, float radius, float alpha,
+                  bool antiAlias);
+  // Height drawn in full-scale units; with no text, the line height (nothing is drawn).
+  int DrawIText(IText* text, const char* str, IRECT* rect, int formatFlags);
+
+  // Redraw cycle, editor thread. IsDirty is handed an empty rectangle and collects the dirty
+  // controls' area into it, clearing their marks.
+  bool IsDirty(IRECT* area);
+  void Draw(IRECT* area);
+
+  // Input from the view, full-scale units, editor thread.
+  void OnMouseDown(int x, int y, IMouseMod mod);
+  void OnMouseUp(int x, int y, IMouseMod mod);
+  void OnMouseDrag(int x, int y, IMouseMod mod);
+  // True when the double-click went on as a press (the release ends it).
+  bool OnMouseDblClick(int x, int y, IMouseMod mod);
+  void OnMouseWheel(int x, int y, IMouseMod mod, float delta);
+  void OnMouseOver(int x, int y, IMouseMod mod);
+  // True when the focused control took the key.
+  bool OnKeyDown(int x, int y, IMouseMod mod, int key);
+  bool OnKeyUp(int x, int y, IMouseMod mod, int key);
+
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
+
+protected:
+  std::vector<IControl*> mControls;
+  IAudioPlugin* mPlug;
+  RasterSysBitmap mDrawBitmap;
+  RasterBitmap* mDrawTarget;
+  const IRECT* mDrawRECT = nullptr;
+  int mWidth;
+  int mHeight;
+  int mScale = -1;
+  int mDefaultScale = kScaleFull;
+  int mFPS;
+  int mMouseCapture = -1;
+  int mMouseOver = -1;
+  int mMouseX = 0;
+  int mMouseY = 0;
+  int mKeyboardFocus = -1;
+  bool mHandleMouseOver = false;
+  bool mShowTooltips = false;
+  bool mEnableMouseWheel = true;
+  bool mCallIdleHook = false;
+
+private:
+  // Index of the topmost visible, mouse-enabled control under (x, y), or -1.
+  int HitTest(int x, int y) const;
+  // Ends the gesture of the captured control, if any, as a lost release would have.
+  void ReleaseCapture();
+  void Capture(int index, int x, int y);
+  int DrawLine(const IColor* color, int x1, int y1, int x2, int y2, bool antiAlias, float alpha);
+};
