@@ -1,0 +1,101 @@
+#include "tools/render/BandPlan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const int kLowShelfBand = 0;
+const int kHighShelfBand = kBandCount - 1;
+
+std::string Range(const char* what, double value, const ParamRange& range, const char* unit) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "%s %g%s is outside the equaliser's %g..%g%s", what, value,
+                unit, range.min, range.max, unit);
+  return text;
+}
+
+bool Within(double value, const ParamRange& range) {
+  return value >= range.min && value <= range.max;
+}
+
+// The first range that the filter leaves, or an empty text.
+std::string OutOfRange(const ParametricFilter& f, const BandLimits& limits) {
+  if (!Within(f.frequency, limits.frequency))
+    return Range("frequency", f.frequency, limits.frequency, " Hz");
+  if (!Within(f.gain, limits.gain))
+    return Range("gain", f.gain, limits.gain, " dB");
+  if (!Within(f.q, limits.q))
+    return Range("Q", f.q, limits.q, "");
+  return std::string();
+}
+
+BandSetting Band(const ParametricFilter& f) {
+  return BandSetting{true, f.kind, f.frequency, f.gain, f.q};
+}
+
+} // namespace
+
+bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan,
+               Diagnostics& diag) {
+  plan = BandPlan();
+  int shelfLine[2] = {0, 0};
+  std::vector<ParametricFilter> peaks;
+  for (const ParametricFilter& f : eq.filters) {
+    const std::string outside = OutOfRange(f, limits);
+    if (!outside.empty()) {
+      if (!diag.Fault(f.line, outside, "the filter"))
+        return false;
+      continue;
+    }
+    if (f.kind == FilterKind::Peaking) {
+      peaks.push_back(f);
+      continue;
+    }
+    const bool low = f.kind == FilterKind::LowShelf;
+    int& first = shelfLine[low ? 0 : 1];
+    if (first) {
+      if (!diag.Fault(f.line,
+                      std::string("a second ") + (low ? "low" : "high") +
+                          " shelf (the equaliser has one, taken by line " + std::to_string(first) +
+                          ")",
+                      "the filter"))
+        return false;
+      continue;
+    }
+    first = f.line;
+    plan.bands[low ? kLowShelfBand : kHighShelfBand] = Band(f);
+  }
+
+  std::vector<int> slots;
+  for (int band = kLowShelfBand + 1; band < kHighShelfBand; ++band)
+    slots.push_back(band);
+  if (peaks.size() > slots.size() && !shelfLine[0])
+    slots.insert(slots.begin(), kLowShelfBand);
+  if (peaks.size() > slots.size() && !shelfLine[1])
+    slots.push_back(kHighShelfBand);
+  for (size_t i = slots.size(); i < peaks.size(); ++i)
+    if (!diag.Fault(peaks[i].line,
+                    "one filter more than the equaliser's " + std::to_string(kBandCount) +
+                        " bands hold",
+                    "the filter"))
+      return false;
+  if (peaks.size() > slots.size())
+    peaks.resize(slots.size());
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const ParametricFilter& a, const ParametricFilter& b) {
+                     return a.frequency < b.frequency;
+                   });
+  for (size_t i = 0; i < peaks.size(); ++i)
+    plan.bands[slots[i]] = Band(peaks[i]);
+
+  plan.out = eq.preamp;
+  if (!Within(eq.preamp, limits.out)) {
+    plan.out = std::clamp(eq.preamp, limits.out.min, limits.out.max);
+    char dropped[64];
+    std::snprintf(dropped, sizeof(dropped), "%g dB of it", eq.preamp - plan.out);
+    if (!diag.Fault(eq.preampLine, Range("preamp total", eq.preamp, limits.out, " dB"), dropped))
+      return false;
+  }
+  return true;
+}

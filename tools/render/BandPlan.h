@@ -1,0 +1,37 @@
+#pragma once
+// Places the filters of a parametric file on the equaliser's twelve bands: the low shelf on
+// band 1, the high shelf on band 12, the peaking filters in order of frequency on bands 2 to 11
+// (and on 1 or 12 when no shelf takes them).
+
+#include "tools/render/ParametricEq.h"
+
+const int kBandCount = 12;
+
+struct ParamRange {
+  double min;
+  double max;
+};
+
+// The plug-in's ranges in its own units, as it reports them.
+struct BandLimits {
+  ParamRange frequency;
+  ParamRange gain;
+  ParamRange q;
+  ParamRange out;
+};
+
+struct BandSetting {
+  bool on = false;
+  FilterKind kind = FilterKind::Peaking;
+  double frequency = 0.0;
+  double gain = 0.0;
+  double q = 0.0;
+};
+
+struct BandPlan {
+  BandSetting bands[kBandCount]; // band N at N - 1; bands left off are unused
+  double out = 0.0;
+};
+
+// False with diag.error on the first filter that cannot be placed exactly, unless lenient.
+bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan, Diagnostics& diag);
