@@ -22,10 +22,17 @@ SystemFont::SystemFont(OpenedFace face, bool antialiased)
     : mFace(std::move(face)), mAntialiased(antialiased) {
   FT_Face ft = mFace.Face();
   const FT_Fixed yScale = ft->size->metrics.y_scale;
-  mAscent = static_cast<int>(Round26Dot6(FT_MulFix(ft->ascender, yScale)));
-  mDescent = static_cast<int>(Round26Dot6(-FT_MulFix(ft->descender, yScale)));
+  const FT_Pos ascent = FT_MulFix(ft->ascender, yScale);
+  const FT_Pos descent = -FT_MulFix(ft->descender, yScale);
+  mAscent = static_cast<int>(Round26Dot6(ascent));
+  mLineHeight = static_cast<int>(Round26Dot6(ascent + descent));
   // The strength FreeType's own emboldening uses: a 24th of the em.
   mEmboldenStrength = FT_MulFix(ft->units_per_EM, yScale) / 24;
+}
+
+const char* SystemFont::GetFamilyName() const {
+  const char* family = mFace.Face()->family_name;
+  return family ? family : "";
 }
 
 unsigned SystemFont::GlyphIndex(uint32_t codepoint) {

@@ -47,10 +47,12 @@ public:
   // Phases of the pen position within a pixel for which glyphs are rendered, in 26.6 units.
   static constexpr int kPhaseStep = 16;
 
-  // Ascent + descent of the face at its pixel size, as desktop text engines measure a line.
-  int GetLineHeight() const { return mAscent + mDescent; }
+  // Ascent + descent of the face at its pixel size, as desktop text engines measure a line;
+  // rounded as a whole so that the core's one height correction lands within a pixel.
+  int GetLineHeight() const { return mLineHeight; }
   int GetAscent() const { return mAscent; }
   bool IsAntialiased() const { return mAntialiased; }
+  const char* GetFamilyName() const;
 
   unsigned GlyphIndex(uint32_t codepoint);
   int32_t Kerning(unsigned left, unsigned right); // 26.6 pixels
@@ -68,7 +70,7 @@ private:
   std::mutex mMutex; // the face and the glyph table
   std::unordered_map<uint64_t, GlyphImage> mGlyphs;
   int mAscent = 0;
-  int mDescent = 0;
+  int mLineHeight = 0;
   long mEmboldenStrength = 0;
   bool mAntialiased = true;
 };
