@@ -1,0 +1,134 @@
+#include "platform/linux/IGraphicsLinux.h"
+
+#include "platform/linux/FontRegistry.h"
+#include "platform/linux/Resources.h"
+#include "raster/RasterPNG.h"
+
+#include <dlfcn.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The face names the editor's styles ask for, by resource base name. The fonts built in are free
+// faces standing in for them.
+const char* EditorFaceName(const char* baseName) {
+  static const struct {
+    const char* baseName;
+    const char* face;
+  } kFaces[] = {{"bahnschrift", "Bahnschrift"}, {"consolab", "Consolas"}, {"AGENCYB", "Agency FB"}};
+  for (const auto& entry : kFaces)
+    if (std::strcmp(entry.baseName, baseName) == 0)
+      return entry.face;
+  return nullptr;
+}
+
+// Only its address matters: it lies in the object that holds this code.
+void AnchorInThisObject() {}
+
+bool Fail(FastString* out) {
+  out->Set("");
+  return false;
+}
+
+} // namespace
+
+IGraphicsLinux::IGraphicsLinux(IAudioPlugin* plug, int width, int height, int fps)
+    : IGraphics(plug, width, height, fps) {}
+
+IGraphicsLinux::~IGraphicsLinux() = default;
+
+void IGraphicsLinux::DrawScreen(const IRECT*) {}
+
+bool IGraphicsLinux::WindowIsOpen() {
+  return false;
+}
+
+bool IGraphicsLinux::PromptUserInput(IControl*, IParam*, const IRECT*, int, IText*, IColor&, int,
+                                     int, int) {
+  return false;
+}
+
+bool IGraphicsLinux::PromptForFile(FastString* filename, int, const char*, const char*) {
+  return Fail(filename);
+}
+
+bool IGraphicsLinux::OpenURL(const char*) {
+  return false;
+}
+
+void IGraphicsLinux::SetParamChangeTimer(int) {}
+
+void IGraphicsLinux::CancelParamChangeTimer() {}
+
+void* IGraphicsLinux::OpenWindow(void*) {
+  return nullptr;
+}
+
+void IGraphicsLinux::CloseWindow() {}
+
+void* IGraphicsLinux::GetWindow() {
+  return nullptr;
+}
+
+void IGraphicsLinux::UpdateTooltips() {}
+
+bool IGraphicsLinux::GetExecutablePath(FastString* path) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&AnchorInThisObject), &info) == 0 || !info.dli_fname ||
+      !*info.dli_fname)
+    return Fail(path);
+  // A host may have loaded the plug-in through a relative path.
+  char resolved[PATH_MAX];
+  if (!realpath(info.dli_fname, resolved))
+    return Fail(path);
+  return path->Set(resolved) || Fail(path);
+}
+
+bool IGraphicsLinux::GetBundleFolderPath(FastString* path) {
+  if (!GetExecutablePath(path))
+    return false;
+  const char* full = path->Get();
+  const char* slash = std::strrchr(full, '/');
+  return path->Set(full, int(slash - full) + 1) || Fail(path);
+}
+
+bool IGraphicsLinux::GetUserDataPath(FastString* path) {
+  // The XDG rule: a relative value is invalid and ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    int length = int(std::strlen(xdg));
+    while (length > 1 && xdg[length - 1] == '/')
+      --length;
+    return path->Set(xdg, length) || Fail(path);
+  }
+
+  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(bufferSize > 0 ? size_t(bufferSize) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir || !*found->pw_dir)
+    return Fail(path);
+  const char* home = found->pw_dir;
+  int length = int(std::strlen(home));
+  while (length > 0 && home[length - 1] == '/')
+    --length;
+  return (path->Set(home, length) && path->Append("/.local/share")) || Fail(path);
+}
+
+RasterBitmap* IGraphicsLinux::PlatformLoadBitmap(int, const char* name) {
+  const BuiltInResource* resource = FindBuiltInResource(name, "png");
+  return resource ? RasterLoadPNG(resource->data, resource->size) : nullptr;
+}
+
+bool IGraphicsLinux::PlatformLoadFont(int, const char* name) {
+  const BuiltInResource* resource = FindBuiltInResource(name, "ttf");
+  return resource &&
+         RegisterFontData(resource->data, resource->size, EditorFaceName(resource->baseName));
+}
