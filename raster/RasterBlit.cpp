@@ -8,7 +8,7 @@ namespace {
 
 void BlitRowCopy(uint32_t* d, const uint32_t* s, int n, uint32_t weight) {
   if (weight == 255) {
-    std::memcpy(d, s, size_t(n) * sizeof(uint32_t));
+    std::memmove(d, s, size_t(n) * sizeof(uint32_t));
     return;
   }
   for (int i = 0; i < n; ++i)

@@ -12,6 +12,7 @@
 //                                colour channels mix; the destination alpha becomes
 //                                w + dstA x (255 - w) / 255 ("over"), so an opaque
 //                                destination stays opaque.
+// Bits of mode other than 0x10000 are ignored.
 // Anti-aliased primitives scale w by the pixel's coverage c (0..1): w = round(w x c).
 // Mixing, per channel:  out = round((src x w + dst x (255 - w)) / 255). The division by 255 has
 // no halves, so rounding to nearest is exact; w = 255 gives src and w = 0 leaves dst unchanged.
@@ -25,7 +26,7 @@ constexpr int kRasterBlendAlpha = 0x10000;
 
 // Copies the rectangle (srcX, srcY, width, height) of src to (dstX, dstY) of dst, mixed as above.
 // Parts of the rectangle outside src or dst are skipped; the rest keeps its place.
-// Plain copy: alpha 1.0 and kRasterBlendCopy. dst and src must not overlap unless identical.
+// Plain copy: alpha 1.0 and kRasterBlendCopy. dst and src must not overlap.
 void RasterBlit(RasterBitmap* dst, const RasterBitmap* src, int dstX, int dstY, int srcX, int srcY,
                 int width, int height, float alpha, int mode);
 
