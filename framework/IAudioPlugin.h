@@ -1,0 +1,258 @@
+#pragma once
+// The plug-in base: identity, parameter registry, presets, channel configuration and routing,
+// processing context, the link to the editor's graphics core and the instance's one lock.
+// Host bindings derive from it and fill in the operations that talk to a host.
+//
+// Locking: the instance mutex is recursive and guards every field of the instance and of the
+// derived classes. Operations with a lock argument of false rely on the caller holding it (or on
+// running where no other thread can reach the instance, as in construction).
+
+#include "framework/Containers.h"
+#include "framework/IParam.h"
+#include "framework/IStructs.h"
+
+#include <cstdint>
+#include <mutex>
+
+class IGraphics;
+
+// Bits of the flags word. The low three come from the constructor's plugDoes argument, the
+// others are state kept by the host binding.
+enum : uint32_t {
+  kPlugIsInst = 1u << 0,
+  kPlugDoesMidiIn = 1u << 1,
+  kPlugDoesMidiOut = 1u << 2,
+  kPlugDoesMidi = kPlugDoesMidiIn | kPlugDoesMidiOut,
+  kPlugSampleRateSet = 1u << 3,
+  kPlugBlockSizeSet = 1u << 4,
+  kPlugProcessing = 1u << 5,
+  kPlugRenderingOffline = 1u << 7,
+};
+
+struct ChannelIOPair {
+  int32_t mIn;
+  int32_t mOut;
+};
+
+struct InChannel {
+  bool mConnected = false;
+  double** mSlot = nullptr; // this channel's entry in the input-pointer array
+  GrowArray<double> mScratch;
+};
+
+struct OutChannel {
+  bool mConnected = false;
+  double** mSlot = nullptr; // this channel's entry in the output-pointer array
+  float* mHost32 = nullptr; // where ProcessBuffersFloat puts the result; null discards it
+  GrowArray<double> mScratch;
+};
+
+struct IPreset {
+  bool mInitialized = false;
+  FastString mName;
+  StateChunk mChunk;
+};
+
+class IAudioPlugin {
+public:
+  // Main thread. Stops on a plugDoes outside kPlugIsInst | kPlugDoesMidi or a malformed
+  // channel-I/O string ("1-1 2-2": configurations of inputs-outputs, blank-separated).
+  IAudioPlugin(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+               const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
+               int mfrID, int latency, int plugDoes);
+
+  // Virtual operations, in slot order.
+
+  // Main thread: deletes the graphics core first, then channels, presets and parameters.
+  virtual ~IAudioPlugin();
+  // Main or audio thread, lock held: clears the processing state.
+  virtual void Reset() {}
+  // Any thread that applies a parameter change, lock held.
+  virtual void OnParamChange(int paramIdx) { (void)paramIdx; }
+  // Main thread, lock held: after LoadPreset.
+  virtual void OnPresetRestored(int presetIdx) { (void)presetIdx; }
+  // Audio thread, lock held. The base passes input i to output i and zeroes further outputs.
+  virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
+  // Editor thread: the base always asks for full scale.
+  virtual bool OnEditorRescale(int scale);
+  // Editor thread.
+  virtual void OnEditorOpened() {}
+  // Editor thread.
+  virtual void OnEditorClosing() {}
+  // Editor thread, on every timer tick.
+  virtual void OnEditorTick() {}
+  // Main thread, lock held: processing starts or stops.
+  virtual void OnProcessingChanged(bool active) { (void)active; }
+  virtual void SpareHookA() {}
+  // Audio thread, lock held.
+  virtual void ReceiveMidiMsg(const IMidiMsg* msg) { (void)msg; }
+  // Audio thread, lock held.
+  virtual void ReceiveSysEx(const SysExMsg* msg) { (void)msg; }
+  // Main thread: the base names no note.
+  virtual bool MidiNoteName(int noteNumber, char* buf, int bufSize);
+  // Main thread, construction: sizes the host-state chunk.
+  virtual bool AllocStateBuffer(int size) = 0;
+  // Main thread, construction.
+  virtual bool AllocBankBuffer(int size) = 0;
+  // Main thread, lock held (all six): the non-global parameters, all parameters, or the bank.
+  virtual bool SerializePreset(StateChunk* chunk);
+  virtual int UnserializePreset(const StateChunk* chunk, int startPos);
+  virtual bool SerializeState(StateChunk* chunk);
+  virtual int UnserializeState(const StateChunk* chunk, int startPos);
+  virtual bool SerializeBank(StateChunk* chunk);
+  virtual int UnserializeBank(const StateChunk* chunk, int startPos);
+  virtual void SpareHookB() {}
+  // Lock held: OnParamChange for every parameter in index order.
+  virtual void OnAllParamsChanged();
+  // Any thread; takes the lock when lock is true.
+  virtual void BeginParamGesture(int paramIdx, bool lock) = 0;
+  // Any thread; takes the lock when lock is true.
+  virtual void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) = 0;
+  // Any thread; takes the lock when lock is true.
+  virtual void EndParamGesture(int paramIdx, bool lock) = 0;
+  virtual void SpareHookC() = 0;
+  // Audio thread, lock held (the transport queries).
+  virtual double GetSamplePos() = 0;
+  virtual double GetTempo() = 0;
+  virtual void GetTimeSig(int* numerator, int* denominator) = 0;
+  // Any thread, lock held.
+  virtual bool IsRenderingOffline() = 0;
+  // Any thread.
+  virtual int GetHostId() { return mHost; }
+  // Editor thread: asks the host for a new window size; true when granted.
+  virtual bool RequestEditorResize(int width, int height) = 0;
+  // Main thread, lock held: from the host's init.
+  virtual void OnHostInit() = 0;
+  // Editor thread (construction): pushes every parameter's value to graphics and keeps it.
+  virtual void AttachGraphics(IGraphics* graphics);
+  // Main thread, lock held, while deactivated.
+  virtual void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
+  // Main thread, lock held, while deactivated: sizes every channel's scratch; returns the block
+  // size in force (0 when a scratch could not be sized).
+  virtual int SetBlockSize(int blockSize);
+  // Main thread, lock held.
+  virtual void SetLatency(int latency) { mLatency = latency; }
+  // Audio thread, lock held: queues a message for the host.
+  virtual bool SendMidiMsg(const IMidiMsg* msg) = 0;
+  // Audio thread, lock held: all n are sent even after a failure; true when every one was.
+  virtual bool SendMidiMsgs(const IMidiMsg* msgs, int n);
+  // Audio thread, lock held.
+  virtual bool SendSysEx(const SysExMsg* msg) = 0;
+  virtual void SpareHookD() {}
+
+  // The instance lock, for bindings and the editor.
+  std::recursive_mutex& GetMutex() { return mMutex; }
+
+  // Parameter registry; main thread while constructing. idx must be the current count.
+  void AddParam(int idx, IParam* param);
+  // Null when idx is outside the list.
+  IParam* GetParam(int idx) const { return mParams.Get(idx); }
+  int NParams() const { return mParams.GetSize(); }
+
+  // Editor thread; take the lock themselves.
+  void SetParamFromEditor(int paramIdx, double normalizedValue);
+  void BeginTimedGesture(int paramIdx);
+  void EndTimedGesture(int paramIdx);
+  // Editor thread (timer expiry, view close) or the binding's BeginParamGesture.
+  void FlushTimedGesture(bool lock);
+  int GetTimedGestureParam() const { return mTimedGestureParam; }
+  IGraphics* GetGraphics() const { return mGraphics; }
+
+  // Presets and state chunks; main thread, lock held (or construction).
+  bool SetPresetSize(int size);
+  int GetPresetSize() const { return mPresetSize; }
+  bool CapturePresets(const char* name, int count);
+  void EnsureDefaultPreset();
+  bool LoadPreset(int idx);
+  void RefreshEditorParams();
+  bool SerializePresets(int first, int end, StateChunk* chunk);
+  int UnserializePresets(int first, int end, const StateChunk* chunk, int pos);
+  int ParamsSerializedSize(int first, int end);
+  int NPresets() const { return mPresets.GetSize(); }
+  // Null when idx is outside the list.
+  IPreset* GetPreset(int idx) const { return mPresets.Get(idx); }
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+
+  // Host identification; main thread.
+  void SetHost(const char* name, int version);
+  int GetHostVersion() const { return mHostVersion; }
+
+  // Audio buffer routing. The channel counts are fixed at construction.
+  int NInChannels() const { return mInChannels.GetSize(); }
+  int NOutChannels() const { return mOutChannels.GetSize(); }
+  int NChannelIO() const { return mChannelIO.GetSize(); }
+  const ChannelIOPair& GetChannelIO(int i) const { return mChannelIO[i]; }
+  bool IsInChannelConnected(int i) const {
+    return mInChannels.Get(i) && mInChannels.Get(i)->mConnected;
+  }
+  bool IsOutChannelConnected(int i) const {
+    return mOutChannels.Get(i) && mOutChannels.Get(i)->mConnected;
+  }
+  // Main thread, lock held.
+  void SetInputConnections(int first, int n, bool connected);
+  void SetOutputConnections(int first, int n, bool connected);
+  // Audio thread, lock held, nFrames <= block size. Connected channels from first up to first + n
+  // take the host buffers in order; a host pointer that is null or past nHostBuffers makes the
+  // input read silence and the output write into its scratch (discarded). Nothing allocates.
+  void AttachInputBuffers(int first, int n, double* const* hostBuffers, int nHostBuffers,
+                          int nFrames);
+  // The 32-bit form converts nFrames samples into each channel's scratch.
+  void AttachInputBuffers(int first, int n, float* const* hostBuffers, int nHostBuffers,
+                          int nFrames);
+  void AttachOutputBuffers(int first, int n, double* const* hostBuffers, int nHostBuffers);
+  void AttachOutputBuffers(int first, int n, float* const* hostBuffers, int nHostBuffers);
+  // Audio thread, lock held: ProcessDoubleReplacing on the attached pointers, then the 32-bit
+  // outputs converted back, subnormals flushed.
+  void ProcessBuffersFloat(int nFrames);
+  // What ProcessDoubleReplacing is handed: null when there is no channel that way.
+  double** GetInputPointers() { return mInPtrs.GetSize() ? mInPtrs.Get() : nullptr; }
+  double** GetOutputPointers() { return mOutPtrs.GetSize() ? mOutPtrs.Get() : nullptr; }
+
+  // Identity and processing context.
+  const char* GetEffectName() const { return mEffectName.Get(); }
+  const char* GetProductName() const { return mProductName.Get(); }
+  const char* GetMfrName() const { return mMfrName.Get(); }
+  int GetUniqueID() const { return mUniqueID; }
+  int GetMfrID() const { return mMfrID; }
+  int GetEffectVersion() const { return mVersion; }
+  uint32_t GetFlags() const { return mFlags; }
+  // For the binding's state bits; the kind bits stay as constructed.
+  void SetFlag(uint32_t bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+  int GetLatency() const { return mLatency; }
+
+private:
+  void ParseChannelIO(const char* channelIOStr, int* maxIn, int* maxOut);
+  // Serialize or Unserialize of the parameters whose global flag is one of the wanted ones.
+  bool SerializeParams(StateChunk* chunk, bool nonGlobal, bool global);
+  int UnserializeParams(const StateChunk* chunk, int startPos, bool nonGlobal, bool global);
+  // Sizes preset's chunk to the preset size and captures the parameters into it.
+  bool CapturePreset(IPreset* preset);
+  void PushParamsToEditor(IGraphics* graphics);
+
+  GrowArray<ChannelIOPair> mChannelIO;
+  OwnedPtrList<IParam> mParams;
+  OwnedPtrList<IPreset> mPresets;
+  int32_t mCurrentPresetIdx = 0;
+  int32_t mTimedGestureParam = -1;
+  std::recursive_mutex mMutex;
+  FastString mEffectName;
+  FastString mProductName;
+  FastString mMfrName;
+  int32_t mUniqueID;
+  int32_t mMfrID;
+  int32_t mVersion;
+  int32_t mHost = -1;
+  int32_t mHostVersion = 0;
+  uint32_t mFlags;
+  double mSampleRate = 44100.0;
+  int32_t mBlockSize = 0;
+  int32_t mLatency;
+  IGraphics* mGraphics = nullptr;
+  GrowArray<double*> mInPtrs;
+  GrowArray<double*> mOutPtrs;
+  OwnedPtrList<InChannel> mInChannels;
+  OwnedPtrList<OutChannel> mOutChannels;
+  int32_t mPresetSize = -1;
+};
