@@ -7,6 +7,17 @@
 
 #include <strings.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLMOOR_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLMOOR_LSAN 1
+#endif
+#endif
+#ifdef QUILLMOOR_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +94,15 @@ FontRegistry& Registry() {
   return registry;
 }
 
+// Fontconfig 2.14 loses a few bytes parsing Debian's stock configuration (70-no-bitmaps.conf);
+// leak checks stay on for everything else.
+bool InitFontconfig() {
+#ifdef QUILLMOOR_LSAN
+  __lsan::ScopedDisabler ignoreFontconfigLeaks;
+#endif
+  return FcInit() == FcTrue;
+}
+
 // Faces mark bold in their style bits or only in their weight class (Bebas Neue Bold).
 bool FaceIsBold(FT_Face face) {
   if (face->style_flags & FT_STYLE_FLAG_BOLD)
@@ -141,7 +161,7 @@ bool OpenFromFontconfig(FontRegistry& registry, const char* name, bool bold, boo
                         OpenedFace* out) {
   if (!registry.fontconfigTried) {
     registry.fontconfigTried = true;
-    registry.fontconfigReady = FcInit() == FcTrue;
+    registry.fontconfigReady = InitFontconfig();
   }
   if (!registry.fontconfigReady)
     return false;
