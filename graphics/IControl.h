@@ -108,6 +108,10 @@ protected:
   void ClearFlags(uint32_t bits) { mFlags.fetch_and(~bits, std::memory_order_relaxed); }
   // The plug-in's graphics core, or null.
   IGraphics* GetGUI() const;
+  // Text entry for the bound parameter over rect (the target area when null); redraws after.
+  void OpenTextEntry(const IRECT* rect);
+  // The right-click rule of switches, faders and knobs: true when it opened text entry.
+  bool RightClickOpensTextEntry(IMouseMod mod);
 
   IAudioPlugin* mPlug;
   int mParamIdx;

@@ -1,0 +1,28 @@
+#include "graphics/IControls.h"
+#include "graphics/IGraphics.h"
+#include "raster/RasterFont.h"
+
+ITextControl::ITextControl(IAudioPlugin* plug, const IRECT* area, const IText* style,
+                           const char* text)
+    : IControl(plug, -1, area ? *area : IRECT()), mText(style ? *style : IText()), mStr(text) {}
+
+void ITextControl::SetTextFromPlug(const char* text) {
+  if (mStr.Equals(text))
+    return;
+  SetDirty(false);
+  mStr.Store(text);
+}
+
+void ITextControl::Draw(IGraphics* graphics) {
+  char text[SharedText::kCapacity];
+  mStr.Load(text);
+  graphics->DrawIText(&mText, text, &mRECT, kRasterTextNoClip);
+}
+
+bool ITextControl::IsHit(int, int) {
+  return false;
+}
+
+void ITextControl::Rescale(IGraphics*) {
+  mText.mCached = nullptr;
+}
