@@ -24,26 +24,37 @@ inline uint32_t RasterScaleWeight(uint32_t weight, uint32_t pixel) {
   return RasterDiv255(weight * (pixel >> 24));
 }
 
-// All four channels mixed at weight w (kRasterBlendCopy).
-inline uint32_t RasterMixCopy(uint32_t src, uint32_t dst, uint32_t w) {
-  const uint32_t v = 255 - w;
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-    out |= RasterDiv255(s * w + d * v) << shift;
-  }
-  return out;
+// The four channels spread into 16-bit lanes, so that one multiply mixes them all: a lane's
+// s x w + d x (255 - w) + 128 stays below 2^16 and the rounding carries never cross lanes.
+inline uint64_t RasterSpread(uint32_t p) {
+  const uint64_t x = p;
+  return (x & 0xFF) | (x & 0xFF00) << 8 | (x & 0xFF0000) << 16 | (x & 0xFF000000) << 24;
 }
 
-// Colour channels mixed at weight w, alpha composited "over" (kRasterBlendAlpha).
+inline uint32_t RasterGather(uint64_t x) {
+  return uint32_t((x & 0xFF) | (x >> 8 & 0xFF00) | (x >> 16 & 0xFF0000) | (x >> 24 & 0xFF000000));
+}
+
+// Per lane: round(x / 255) of a lane x = s x w + d x (255 - w).
+inline uint64_t RasterRoundLanes(uint64_t x) {
+  constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+  x += 0x0080008000800080ull;
+  return ((x + (x >> 8 & kLanes)) >> 8) & kLanes;
+}
+
+inline uint64_t RasterMixLanes(uint64_t s, uint64_t d, uint32_t w) {
+  return RasterRoundLanes(s * w + d * (255 - w));
+}
+
+// All four channels mixed at weight w (kRasterBlendCopy).
+inline uint32_t RasterMixCopy(uint32_t src, uint32_t dst, uint32_t w) {
+  return RasterGather(RasterMixLanes(RasterSpread(src), RasterSpread(dst), w));
+}
+
+// Colour channels mixed at weight w, alpha composited "over" (kRasterBlendAlpha): mixing an
+// alpha of 255 at weight w gives w + round(dstA x (255 - w) / 255) exactly.
 inline uint32_t RasterMixOver(uint32_t src, uint32_t dst, uint32_t w) {
-  const uint32_t v = 255 - w;
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-    out |= RasterDiv255(s * w + d * v) << shift;
-  }
-  return out | ((w + RasterDiv255((dst >> 24) * v)) << 24);
+  return RasterMixCopy(src | 0xFF000000u, dst, w);
 }
 
 inline bool RasterUsesAlpha(int mode) {

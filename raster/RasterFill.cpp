@@ -6,6 +6,10 @@
 
 namespace {
 
+double Square(double v) {
+  return v * v;
+}
+
 bool HasPixels(const RasterBitmap* dst) {
   return dst && dst->GetBits();
 }
@@ -17,12 +21,17 @@ uint32_t* PixelAt(RasterBitmap* dst, int x, int y) {
 // Mixes colour at weight w into the row span [x0, x1) of row y, both already clipped.
 void FillSpan(RasterBitmap* dst, int y, int x0, int x1, uint32_t colour, uint32_t w, int mode) {
   uint32_t* p = PixelAt(dst, x0, y);
-  if (w == 255 && (!RasterUsesAlpha(mode) || (colour >> 24) == 255)) {
+  if (RasterUsesAlpha(mode))
+    colour |= 0xFF000000u; // RasterMixOver's alpha rule
+  if (w == 255) {
     std::fill(p, p + (x1 - x0), colour);
     return;
   }
+  // The colour's share of every pixel is the same: weigh it once.
+  const uint64_t weighted = RasterSpread(colour) * w;
+  const uint32_t keep = 255 - w;
   for (int x = x0; x < x1; ++x, ++p)
-    *p = RasterMix(colour, *p, w, mode);
+    *p = RasterGather(RasterRoundLanes(weighted + RasterSpread(*p) * keep));
 }
 
 } // namespace
@@ -69,7 +78,7 @@ void RasterFillCircle(RasterBitmap* dst, float cx, float cy, float r, uint32_t c
   const double yHi = std::min(std::floor(double(cy) + reach), double(dst->GetHeight() - 1));
   for (double py = yLo; py <= yHi; ++py) {
     const double dy = py - cy;
-    const double halfSpan = std::sqrt(std::max(reach * reach - dy * dy, 0.0));
+    const double halfSpan = std::sqrt(std::max(Square(reach) - dy * dy, 0.0));
     const double xLo = std::max(std::ceil(double(cx) - halfSpan), 0.0);
     const double xHi = std::min(std::floor(double(cx) + halfSpan), double(dst->GetWidth() - 1));
     if (xLo > xHi)
@@ -79,13 +88,26 @@ void RasterFillCircle(RasterBitmap* dst, float cx, float cy, float r, uint32_t c
       FillSpan(dst, row, int(xLo), int(xHi) + 1, colour, w, mode);
       continue;
     }
-    uint32_t* p = PixelAt(dst, int(xLo), row);
-    for (double px = xLo; px <= xHi; ++px, ++p) {
-      const double dx = px - cx;
-      const double coverage = std::clamp(double(r) + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
-      const uint32_t pw = RasterCoverWeight(w, float(coverage));
-      if (pw != 0)
-        *p = RasterMix(colour, *p, pw, mode);
+    // Pixels within r - 0.5 are fully covered: one span, no square roots.
+    const double innerSquare = Square(r - 0.5) - dy * dy;
+    const double inner = r >= 0.5f && innerSquare >= 0.0 ? std::sqrt(innerSquare) : -1.0;
+    const double fullLo = std::max(std::ceil(cx - inner), xLo);
+    const double fullHi = std::min(std::floor(cx + inner), xHi);
+    const auto edge = [&](double from, double to) {
+      for (double px = from; px <= to; ++px) {
+        const double coverage = std::clamp(r + 0.5 - std::hypot(px - cx, dy), 0.0, 1.0);
+        const uint32_t pw = RasterCoverWeight(w, float(coverage));
+        uint32_t* p = PixelAt(dst, int(px), row);
+        if (pw != 0)
+          *p = RasterMix(colour, *p, pw, mode);
+      }
+    };
+    if (fullLo > fullHi) {
+      edge(xLo, xHi);
+      continue;
     }
+    edge(xLo, fullLo - 1);
+    FillSpan(dst, row, int(fullLo), int(fullHi) + 1, colour, w, mode);
+    edge(fullHi + 1, xHi);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -127,26 +128,27 @@ TEST(RasterFillCircle, AliasedCircleHoldsThePixelCentresWithinTheRadius) {
 }
 
 TEST(RasterFillCircle, AntiAliasedEdgeIsPartialAndTheAreaIsRight) {
-  for (const float r : {2.0f, 6.0f, 12.5f, 14.0f}) {
+  const struct {
+    float cx, cy, r;
+  } circles[] = {{19.5f, 20, 2},     {20, 20, 2},  {19.5f, 20, 6},        {20, 19, 0.8f},
+                 {19.5f, 20, 12.5f}, {20, 20, 14}, {19.25f, 20.75f, 9.6f}};
+  for (const auto& c : circles) {
     RasterMemBitmap bmp(40, 40);
-    RasterFillCircle(&bmp, 19.5f, 20.0f, r, kWhite, 1.0f, kRasterBlendCopy, true);
+    RasterFillCircle(&bmp, c.cx, c.cy, c.r, kWhite, 1.0f, kRasterBlendCopy, true);
     double area = 0;
     int partial = 0;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x) {
         const uint32_t wgt = Channel(PixelAt(bmp, x, y), 0);
-        const double d = std::hypot(x - 19.5, y - 20.0);
+        const double d = std::hypot(x - c.cx, y - c.cy);
         area += wgt / 255.0;
         partial += wgt > 0 && wgt < 255;
-        if (d <= r - 0.5) {
-          ASSERT_EQ(wgt, 255u) << "inner pixel " << x << "," << y << " not full, r " << r;
-        }
-        if (d >= r + 0.5) {
-          ASSERT_EQ(wgt, 0u) << "pixel " << x << "," << y << " beyond the edge drawn, r " << r;
-        }
+        const int expected = int(std::lround(std::clamp(c.r + 0.5 - d, 0.0, 1.0) * 255));
+        ASSERT_NEAR(int(wgt), expected, 1)
+            << "pixel " << x << "," << y << " of circle " << c.cx << "," << c.cy << " r " << c.r;
       }
-    EXPECT_NEAR(area, M_PI * r * r, 0.02 * M_PI * r * r + 0.5) << "area of radius " << r;
-    EXPECT_GT(partial, 0) << "no soft edge at radius " << r;
+    EXPECT_NEAR(area, M_PI * c.r * c.r, 0.02 * M_PI * c.r * c.r + 0.5) << "area, r " << c.r;
+    EXPECT_GT(partial, 0) << "no soft edge at radius " << c.r;
   }
 }
 
