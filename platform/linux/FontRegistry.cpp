@@ -226,6 +226,10 @@ bool RegisterFontData(const unsigned char* data, size_t size, const char* alias)
   FT_Face face = NewMemoryFace(*registry.library, data, size);
   if (!face)
     return false;
+  if (!FT_IS_SCALABLE(face)) {
+    DoneFace(*registry.library, face);
+    return false;
+  }
   RegisteredFont font{data,
                       size,
                       face->family_name ? face->family_name : "",

@@ -47,7 +47,7 @@ private:
 // Makes the font in data answer, in this process, to its own family name and to alias (may be
 // null). The data is read in place and must stay valid for the life of the process (built-in
 // resources). Registering the same data and alias again answers true and changes nothing.
-// False when the data is no font FreeType can read.
+// False when the data is no scalable font FreeType can read.
 bool RegisterFontData(const unsigned char* data, size_t size, const char* alias);
 
 // Opens the face that answers to name (case-insensitive), preferring one of the asked weight and

@@ -109,11 +109,8 @@ void RasterCachedFont::ReleaseFont() {
 }
 
 void RasterCachedFont::SetFont(SystemFont* font, int flags) {
-  if (font == mFont) {
-    mOwnsFont = font && (flags & kRasterFontOwnsFont);
-    return;
-  }
-  ReleaseFont();
+  if (font != mFont)
+    ReleaseFont();
   mFont = font;
   mOwnsFont = font && (flags & kRasterFontOwnsFont);
 }
