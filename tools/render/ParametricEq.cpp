@@ -1,6 +1,7 @@
 #include "tools/render/ParametricEq.h"
 
-#include <charconv>
+#include "tools/render/Numbers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,21 +55,17 @@ std::vector<std::string> Tokens(const std::string& s) {
   return tokens;
 }
 
-// A finite number, "6.4", "+6.4" or "6,4", whatever the locale, optionally followed directly by
-// unit ("105Hz").
+// A number as parametric files write it, "6.4", "+6.4" or "6,4", optionally followed directly
+// by unit ("105Hz").
 bool ParseNumber(const std::string& token, const char* unit, double& value, bool& unitSeen) {
   std::string text = token;
   if (text.find(',') != std::string::npos && text.find('.') == std::string::npos)
     text[text.find(',')] = '.';
-  const char* begin = text.c_str() + (text[0] == '+');
-  if (begin != text.c_str() && *begin == '-')
+  const size_t used = ReadNumber(text, value);
+  if (used == 0)
     return false;
-  const char* last = text.c_str() + text.size();
-  const std::from_chars_result read = std::from_chars(begin, last, value);
-  if (read.ec != std::errc() || !std::isfinite(value))
-    return false;
-  unitSeen = read.ptr != last;
-  return !unitSeen || (unit && strcasecmp(read.ptr, unit) == 0);
+  unitSeen = used < text.size();
+  return !unitSeen || (unit && strcasecmp(text.c_str() + used, unit) == 0);
 }
 
 // Walks the words after "Filter N:", with the unit words that may follow a number.
@@ -98,12 +95,6 @@ struct FilterLine {
   const FilterType* type = nullptr;
   double frequency = NAN, gain = NAN, q = NAN, octaves = NAN, slope = NAN;
 };
-
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), format, value);
-  return text;
-}
 
 // Reads the words of one enabled filter; false with the reason in why.
 bool ReadFilterWords(FilterWords& words, FilterLine& f, std::string& why) {
@@ -173,8 +164,9 @@ bool ConvertFilter(const FilterLine& f, double sampleRate, ParametricFilter& out
       out.q = f.q;
     } else {
       if (f.octaves <= 0.0 || f.frequency <= 0.0 || f.frequency >= sampleRate / 2.0) {
-        why = "BW Oct " + Format("%g", f.octaves) + " at " + Format("%g Hz", f.frequency) +
-              " has no Q at the sample rate " + Format("%g Hz", sampleRate);
+        why = "BW Oct " + FormatNumber("%g", f.octaves) + " at " +
+              FormatNumber("%g Hz", f.frequency) + " has no Q at the sample rate " +
+              FormatNumber("%g Hz", sampleRate);
         return false;
       }
       out.q = QFromOctaves(f.octaves, f.frequency, sampleRate);
@@ -192,8 +184,8 @@ bool ConvertFilter(const FilterLine& f, double sampleRate, ParametricFilter& out
   const double slope = std::isnan(f.slope) ? kDefaultShelfSlope : f.slope / 12.0;
   out.q = slope > 0.0 ? QFromShelfSlope(slope, f.gain) : NAN;
   if (!std::isfinite(out.q)) {
-    why = "a slope of " + Format("%g dB", slope * 12.0) + " is impossible with a gain of " +
-          Format("%g dB", f.gain);
+    why = "a slope of " + FormatNumber("%g dB", slope * 12.0) + " is impossible with a gain of " +
+          FormatNumber("%g dB", f.gain);
     return false;
   }
   if (f.type->cornerWithSlope && !std::isnan(f.slope))

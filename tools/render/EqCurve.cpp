@@ -1,0 +1,92 @@
+#include "tools/render/EqCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+const double kTwoPi = 6.283185307179586;
+const int kCoarsePoints = 4000;
+const double kLowestGridFrequency = 1.0;
+const int kRefineSteps = 80;
+
+struct Biquad {
+  double b0, b1, b2, a0, a1, a2;
+};
+
+// Audio EQ Cookbook, Q form of alpha for all three kinds, as the plug-in designs its bands.
+Biquad Design(const BandSetting& band, double sampleRate) {
+  const double A = std::pow(10.0, band.gain / 40.0);
+  const double w0 = kTwoPi * band.frequency / sampleRate;
+  const double alpha = std::sin(w0) / (2.0 * band.q);
+  const double c = std::cos(w0);
+  const double s = 2.0 * std::sqrt(A) * alpha;
+  switch (band.kind) {
+  case FilterKind::LowShelf:
+    return {A * ((A + 1) - (A - 1) * c + s), 2 * A * ((A - 1) - (A + 1) * c),
+            A * ((A + 1) - (A - 1) * c - s), (A + 1) + (A - 1) * c + s,
+            -2 * ((A - 1) + (A + 1) * c),    (A + 1) + (A - 1) * c - s};
+  case FilterKind::HighShelf:
+    return {A * ((A + 1) + (A - 1) * c + s), -2 * A * ((A - 1) + (A + 1) * c),
+            A * ((A + 1) + (A - 1) * c - s), (A + 1) - (A - 1) * c + s,
+            2 * ((A - 1) - (A + 1) * c),     (A + 1) - (A - 1) * c - s};
+  case FilterKind::Peaking:
+    break;
+  }
+  return {1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A};
+}
+
+double MagnitudeDb(const Biquad& f, double w) {
+  const std::complex<double> z1 = std::polar(1.0, -w);
+  const std::complex<double> z2 = z1 * z1;
+  return 20.0 * std::log10(std::abs(f.b0 + f.b1 * z1 + f.b2 * z2) /
+                           std::abs(f.a0 + f.a1 * z1 + f.a2 * z2));
+}
+
+} // namespace
+
+double BandResponseDb(const BandSetting& band, double sampleRate, double frequency) {
+  if (!band.on)
+    return 0.0;
+  return MagnitudeDb(Design(band, sampleRate), kTwoPi * frequency / sampleRate);
+}
+
+double CurveDb(const BandSetting (&bands)[kBandCount], double sampleRate, double frequency) {
+  double sum = 0.0;
+  for (const BandSetting& band : bands)
+    sum += BandResponseDb(band, sampleRate, frequency);
+  return sum;
+}
+
+double CurvePeakDb(const BandSetting (&bands)[kBandCount], double sampleRate) {
+  // A logarithmic grid finds the right neighbourhood, the shelves' plateaus included; a golden
+  // section search between the grid neighbours of the best point then finds the top itself.
+  const double nyquist = sampleRate / 2.0;
+  std::vector<double> grid{0.0};
+  for (int i = 0; i <= kCoarsePoints; ++i)
+    grid.push_back(kLowestGridFrequency *
+                   std::pow(nyquist / kLowestGridFrequency, double(i) / kCoarsePoints));
+  size_t best = 0;
+  double peak = CurveDb(bands, sampleRate, grid[0]);
+  for (size_t i = 1; i < grid.size(); ++i) {
+    const double level = CurveDb(bands, sampleRate, grid[i]);
+    if (level > peak) {
+      peak = level;
+      best = i;
+    }
+  }
+  double low = grid[best == 0 ? 0 : best - 1];
+  double high = grid[best + 1 < grid.size() ? best + 1 : best];
+  const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+  for (int step = 0; step < kRefineSteps && high > low; ++step) {
+    const double a = high - ratio * (high - low);
+    const double b = low + ratio * (high - low);
+    if (CurveDb(bands, sampleRate, a) > CurveDb(bands, sampleRate, b))
+      high = b;
+    else
+      low = a;
+  }
+  return std::max(peak, CurveDb(bands, sampleRate, (low + high) / 2.0));
+}

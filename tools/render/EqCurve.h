@@ -1,0 +1,14 @@
+#pragma once
+// The equaliser's summed magnitude response, from the cookbook biquads that its bands are, for
+// --auto-preamp: the output gain that keeps a full-scale sine at or below full scale.
+
+#include "tools/render/BandPlan.h"
+
+// Magnitude in dB of one band at frequency (Hz); 0 for a band that is off.
+double BandResponseDb(const BandSetting& band, double sampleRate, double frequency);
+
+// Sum of all bands' magnitudes in dB.
+double CurveDb(const BandSetting (&bands)[kBandCount], double sampleRate, double frequency);
+
+// The highest point of the summed curve from 0 Hz to half the sample rate.
+double CurvePeakDb(const BandSetting (&bands)[kBandCount], double sampleRate);

@@ -1,0 +1,25 @@
+#include "tools/render/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+size_t ReadNumber(const std::string& text, double& value) {
+  const char* start = text.c_str();
+  const char* last = start + text.size();
+  const char* begin = start + (text.compare(0, 1, "+") == 0);
+  if (begin != start && begin < last && *begin == '-')
+    return 0;
+  double read = 0.0;
+  const std::from_chars_result result = std::from_chars(begin, last, read);
+  if (result.ec != std::errc() || !std::isfinite(read))
+    return 0;
+  value = read;
+  return static_cast<size_t>(result.ptr - start);
+}
+
+std::string FormatNumber(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof(text), format, value);
+  return text;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Numbers in files and on the command line are read the same whatever the locale.
+
+#include <cstddef>
+#include <string>
+
+// Reads a finite decimal number ("-3.5", "+2", "1e3") at the start of text; returns how many
+// characters it took, 0 when text does not start with one.
+size_t ReadNumber(const std::string& text, double& value);
+
+// printf-style text of one number.
+std::string FormatNumber(const char* format, double value);

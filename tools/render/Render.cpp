@@ -1,0 +1,416 @@
+#include "tools/render/Render.h"
+
+#include "tools/render/AudioFile.h"
+#include "tools/render/BandPlan.h"
+#include "tools/render/EqCurve.h"
+#include "tools/render/Numbers.h"
+#include "tools/render/ParametricEq.h"
+#include "tools/render/PendingFile.h"
+#include "tools/render/PluginHost.h"
+#include "tools/render/Progress.h"
+#include "tools/render/TestSignal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint32_t kBlockFrames = 1024;
+const double kDefaultRate = 48000.0;
+// Far more than any state or parametric file; a bound keeps a wrong path from filling memory.
+const off_t kLargestSettingsFile = 16 << 20;
+
+class Run {
+public:
+  Run(const RenderOptions& options, FILE* out, FILE* err)
+      : mOptions(options), mOut(out), mErr(err) {}
+
+  bool Go() {
+    if (!mOptions.testSignal.empty())
+      return WriteTestSignal(mOptions.testSignal, mOptions.type, mOptions.subtype, mError);
+    if (!CheckPaths())
+      return false;
+    const bool audio = !mOptions.input.empty();
+    if (audio &&
+        (!mReader.Open(mOptions.input, mError) ||
+         !ChooseFormat(mReader.Format(), mOptions.type, mOptions.subtype, mFormat, mError)))
+      return false;
+    mRate =
+        audio ? mReader.Format().sampleRate : (mOptions.rate > 0.0 ? mOptions.rate : kDefaultRate);
+    const std::string plugin = mOptions.plugin.empty() ? FindInstalledPlugin() : mOptions.plugin;
+    if (plugin.empty())
+      return Fail("no Quillmoor.clap in $CLAP_PATH, ~/.clap or /usr/lib/clap; give --plugin PATH");
+    return mHost.Load(plugin, mError) && ApplyState() && ApplyParametric() && ApplySets() &&
+           ApplyAutoPreamp() && List() && SaveState() && (!audio || RenderAudio());
+  }
+
+  const std::string& Error() const { return mError; }
+
+private:
+  bool Fail(const std::string& error) {
+    mError = error;
+    return false;
+  }
+
+  void Warn(const std::string& warning) {
+    std::fprintf(mErr, "quillmoor-render: warning: %s\n", warning.c_str());
+  }
+
+  // Nothing written may replace a file that this run reads.
+  bool CheckPaths() {
+    const std::string* reads[] = {&mOptions.input, &mOptions.state, &mOptions.parametric};
+    const std::string* writes[] = {&mOptions.output, &mOptions.saveState};
+    for (const std::string* write : writes)
+      for (const std::string* read : reads)
+        if (!write->empty() && !read->empty() && (*write == *read || SameFile(*write, *read)))
+          return Fail(*write + " is also read by this run; it must not be overwritten");
+    if (!mOptions.output.empty() &&
+        (mOptions.output == mOptions.saveState || SameFile(mOptions.output, mOptions.saveState)))
+      return Fail("OUTPUT and --save-state name the same file");
+    return true;
+  }
+
+  bool ReadSettingsFile(const std::string& path, std::string& contents) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      const std::string reason = std::strerror(errno);
+      if (fd >= 0)
+        close(fd);
+      return Fail("cannot read " + path + ": " + reason);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > kLargestSettingsFile) {
+      close(fd);
+      return Fail(path + " is not a regular file of at most 16 MiB");
+    }
+    contents.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < contents.size()) {
+      const ssize_t n = read(fd, &contents[done], contents.size() - done);
+      if (n <= 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (done != contents.size())
+      return Fail("cannot read " + path + ": it changed while being read");
+    return true;
+  }
+
+  const PluginParam* Param(const std::string& name) {
+    const PluginParam* param = mHost.FindParam(name);
+    if (!param)
+      Fail("the plug-in has no parameter " + name);
+    return param;
+  }
+
+  // The host value of a plain value in the plug-in's units.
+  bool Plain(const std::string& name, double plain, std::vector<ParamValue>& values) {
+    const PluginParam* param = Param(name);
+    double value = 0.0;
+    if (!param || !mHost.TextToValue(param->id, FormatNumber("%.17g", plain), value))
+      return Fail(mError.empty() ? "the plug-in cannot take " + name : mError);
+    values.push_back(ParamValue{param->id, value});
+    return true;
+  }
+
+  bool Switch(const std::string& name, double value, std::vector<ParamValue>& values) {
+    const PluginParam* param = Param(name);
+    if (param)
+      values.push_back(ParamValue{param->id, value});
+    return param != nullptr;
+  }
+
+  bool ApplyState() {
+    if (mOptions.state.empty())
+      return true;
+    std::string contents;
+    if (!ReadSettingsFile(mOptions.state, contents))
+      return false;
+    if (contents.empty() ||
+        !mHost.LoadState(std::vector<uint8_t>(contents.begin(), contents.end())))
+      return Fail(mOptions.state + ": the plug-in refused this state");
+    return true;
+  }
+
+  bool Range(const char* name, ParamRange& range) {
+    const PluginParam* param = Param(name);
+    std::string unit;
+    if (!param || !mHost.PlainRange(*param, range.min, range.max, unit))
+      return Fail(mError.empty() ? std::string("the plug-in gives no range for ") + name : mError);
+    return true;
+  }
+
+  bool ApplyParametric() {
+    if (mOptions.parametric.empty())
+      return true;
+    std::string text;
+    if (!ReadSettingsFile(mOptions.parametric, text))
+      return false;
+    BandLimits limits;
+    if (!Range("f1Freq", limits.frequency) || !Range("f1Gain", limits.gain) ||
+        !Range("f1Q", limits.q) || !Range("out", limits.out))
+      return false;
+    Diagnostics diag;
+    diag.lenient = mOptions.lenient;
+    ParametricEq eq;
+    BandPlan plan;
+    const bool planned =
+        ParseParametric(text, ParametricSettings{mRate, mOptions.channel}, eq, diag) &&
+        PlanBands(eq, limits, plan, diag);
+    for (const std::string& warning : diag.warnings)
+      Warn(mOptions.parametric + " " + warning);
+    if (!planned)
+      return Fail(mOptions.parametric + " " + diag.error);
+    return ApplyPlan(plan);
+  }
+
+  bool ApplyPlan(const BandPlan& plan) {
+    std::vector<ParamValue> values;
+    for (int i = 0; i < kBandCount; ++i) {
+      const BandSetting& band = plan.bands[i];
+      const std::string n = std::to_string(i + 1);
+      if (!Switch("f" + n + "_btn", band.on ? 1.0 : 0.0, values))
+        return false;
+      if (!band.on)
+        continue;
+      if (!Plain("f" + n + "Freq", band.frequency, values) ||
+          !Plain("f" + n + "Gain", band.gain, values) || !Plain("f" + n + "Q", band.q, values))
+        return false;
+      // Band 12's switch is the other way round: 0 is the high shelf.
+      if ((i == 0 && !Switch("TipoF1", band.kind == FilterKind::LowShelf ? 1.0 : 0.0, values)) ||
+          (i == kBandCount - 1 &&
+           !Switch("TipoF12", band.kind == FilterKind::HighShelf ? 0.0 : 1.0, values)))
+        return false;
+    }
+    if (!Plain("out", plan.out, values))
+      return false;
+    mHost.SetValues(values);
+    return true;
+  }
+
+  // --set NAME=TEXT: the plug-in's text_to_value, after checking the text against the
+  // parameter's steps or range, since the plug-in reads any text as some value.
+  bool ResolveSet(const std::string& name, const std::string& text, ParamValue& result) {
+    const PluginParam* param = mHost.FindParam(name);
+    if (!param)
+      return Fail("unknown parameter " + name + " (--list shows them)");
+    const std::string setting = name + "=" + text;
+    double expected = -1.0;
+    if (param->stepped) {
+      std::string choices;
+      for (int step = 0; step <= static_cast<int>(param->maxValue); ++step) {
+        std::string stepText;
+        mHost.ValueToText(param->id, step, stepText);
+        choices += (step ? ", " : "") + stepText;
+        double number = 0.0;
+        if (stepText == text || (ReadNumber(text, number) == text.size() && number == step))
+          expected = step;
+      }
+      if (expected < 0.0)
+        return Fail(setting + ": " + name + " takes " + choices + " or a step number 0.." +
+                    std::to_string(static_cast<int>(param->maxValue)));
+    } else {
+      double min = 0.0, max = 0.0, number = 0.0;
+      std::string unit;
+      if (!mHost.PlainRange(*param, min, max, unit))
+        return Fail("the plug-in gives no range for " + name);
+      const size_t used = ReadNumber(text, number);
+      const size_t rest = text.find_first_not_of(' ', used);
+      if (used == 0 || (rest != std::string::npos && (unit.empty() || text.substr(rest) != unit)))
+        return Fail(setting + ": " + name + " takes a number" +
+                    (unit.empty() ? "" : " in " + unit));
+      if (number < min || number > max)
+        return Fail(setting + " is outside " + name + "'s range " + FormatNumber("%g", min) + ".." +
+                    FormatNumber("%g", max) + (unit.empty() ? "" : " " + unit));
+    }
+    double value = 0.0;
+    if (!mHost.TextToValue(param->id, text, value) || !(value >= 0.0 && value <= param->maxValue) ||
+        (param->stepped && value != expected))
+      return Fail(setting + ": the plug-in does not read this value");
+    result = ParamValue{param->id, value};
+    return true;
+  }
+
+  bool ApplySets() {
+    std::vector<ParamValue> values;
+    for (const auto& set : mOptions.sets) {
+      ParamValue value;
+      if (!ResolveSet(set.first, set.second, value))
+        return false;
+      values.push_back(value);
+    }
+    if (!values.empty())
+      mHost.SetValues(values);
+    return true;
+  }
+
+  // The bands as the plug-in holds them now, whatever state, file and --set made them.
+  bool ReadBands(BandSetting (&bands)[kBandCount]) {
+    const PluginParam* bypass = Param("bypassEQ");
+    if (!bypass)
+      return false;
+    const bool bypassed = mHost.Value(bypass->id) >= 0.5;
+    for (int i = 0; i < kBandCount; ++i) {
+      const std::string n = std::to_string(i + 1);
+      const PluginParam* on = Param("f" + n + "_btn");
+      const PluginParam* freq = Param("f" + n + "Freq");
+      const PluginParam* gain = Param("f" + n + "Gain");
+      const PluginParam* q = Param("f" + n + "Q");
+      if (!on || !freq || !gain || !q)
+        return false;
+      BandSetting& band = bands[i];
+      band.on = !bypassed && mHost.Value(on->id) >= 0.5;
+      band.frequency = mHost.PlainValue(*freq);
+      band.gain = mHost.PlainValue(*gain);
+      band.q = mHost.PlainValue(*q);
+      band.kind = FilterKind::Peaking;
+      const PluginParam* type = Param(i == 0 ? "TipoF1" : "TipoF12");
+      if ((i == 0 || i == kBandCount - 1) && !type)
+        return false;
+      if (i == 0 && mHost.Value(type->id) >= 0.5)
+        band.kind = FilterKind::LowShelf;
+      if (i == kBandCount - 1 && mHost.Value(type->id) < 0.5)
+        band.kind = FilterKind::HighShelf;
+    }
+    return true;
+  }
+
+  bool ApplyAutoPreamp() {
+    if (!mOptions.autoPreamp)
+      return true;
+    BandSetting bands[kBandCount];
+    ParamRange out;
+    if (!ReadBands(bands) || !Range("out", out))
+      return false;
+    const double peak = CurvePeakDb(bands, mRate);
+    double gain = -peak;
+    if (gain < out.min || gain > out.max) {
+      const std::string what = "--auto-preamp: the EQ curve peaks at " +
+                               FormatNumber("%.2f", peak) + " dB, beyond out's range " +
+                               FormatNumber("%g", out.min) + ".." + FormatNumber("%g", out.max) +
+                               " dB";
+      if (!mOptions.lenient)
+        return Fail(what);
+      gain = std::min(std::max(gain, out.min), out.max);
+      Warn(what + "; out set to " + FormatNumber("%g", gain) + " dB, the rest dropped");
+    }
+    std::vector<ParamValue> values;
+    if (!Plain("out", gain, values))
+      return false;
+    mHost.SetValues(values);
+    return true;
+  }
+
+  bool List() {
+    if (!mOptions.list)
+      return true;
+    for (const PluginParam& param : mHost.Params()) {
+      std::string range, value;
+      for (int step = 0; param.stepped && step <= static_cast<int>(param.maxValue); ++step) {
+        std::string text;
+        mHost.ValueToText(param.id, step, text);
+        range += (step ? " | " : "") + text;
+      }
+      if (!param.stepped) {
+        std::string low, high;
+        mHost.ValueToText(param.id, 0.0, low);
+        mHost.ValueToText(param.id, param.maxValue, high);
+        range = low + " .. " + high;
+      }
+      mHost.ValueToText(param.id, mHost.Value(param.id), value);
+      std::fprintf(mOut, "%3u  %-16s %-28s %s\n", param.id, param.name.c_str(), range.c_str(),
+                   value.c_str());
+    }
+    return true;
+  }
+
+  bool SaveState() {
+    if (mOptions.saveState.empty())
+      return true;
+    std::vector<uint8_t> bytes;
+    if (!mHost.SaveState(bytes))
+      return Fail("the plug-in could not save its state");
+    PendingFile pending;
+    if (!pending.Create(mOptions.saveState, mError))
+      return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(pending.Fd(), bytes.data() + done, bytes.size() - done);
+      if (n < 0)
+        return Fail("cannot write " + mOptions.saveState + ": " + std::strerror(errno));
+      done += static_cast<size_t>(n);
+    }
+    return pending.Commit(mError);
+  }
+
+  bool RenderAudio() {
+    if (!mHost.Activate(mRate, kBlockFrames))
+      return Fail("the plug-in refused to start at " + FormatNumber("%g", mRate) + " Hz");
+    PendingFile pending;
+    AudioWriter writer;
+    if (!pending.Create(mOptions.output, mError) ||
+        !writer.Open(pending.Fd(), mOptions.output, mFormat, mError))
+      return false;
+    const int channels = mReader.Format().channels;
+    std::vector<double> interleaved(kBlockFrames * channels);
+    std::vector<double> buffers(4 * kBlockFrames);
+    double* const in[2] = {&buffers[0], &buffers[kBlockFrames]};
+    double* const out[2] = {&buffers[2 * kBlockFrames], &buffers[3 * kBlockFrames]};
+    Progress progress(!mOptions.quiet, mReader.Frames(), mReader.Format().sampleRate);
+    int64_t done = 0;
+    for (;;) {
+      int64_t frames = 0;
+      if (!mReader.Read(interleaved.data(), kBlockFrames, frames, mError))
+        return false;
+      if (frames == 0)
+        break;
+      // Mono goes to both channels; both come out the same, and the left one is written.
+      for (int64_t i = 0; i < frames; ++i) {
+        in[0][i] = interleaved[i * channels];
+        in[1][i] = interleaved[i * channels + channels - 1];
+      }
+      if (!mHost.Process(in, out, static_cast<uint32_t>(frames)))
+        return Fail("the plug-in failed to process");
+      for (int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+          interleaved[i * channels + c] = out[c][i];
+      if (!writer.Write(interleaved.data(), frames, mError))
+        return false;
+      done += frames;
+      progress.Update(done);
+    }
+    return writer.Close(mError) && pending.Commit(mError);
+  }
+
+  const RenderOptions& mOptions;
+  FILE* mOut;
+  FILE* mErr;
+  std::string mError;
+  PluginHost mHost;
+  AudioReader mReader;
+  AudioFormat mFormat{0, 0, 0};
+  double mRate = kDefaultRate;
+};
+
+// One line, whatever a path or a plug-in text holds.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r')
+      c = ' ';
+  return text;
+}
+
+} // namespace
+
+int RunRender(const RenderOptions& options, FILE* out, FILE* err) {
+  Run run(options, out, err);
+  if (run.Go())
+    return 0;
+  std::fprintf(err, "quillmoor-render: error: %s\n", OneLine(run.Error()).c_str());
+  return 1;
+}

@@ -1,0 +1,193 @@
+#include "tools/render/RenderOptions.h"
+
+#include "tools/render/Numbers.h"
+
+#include <cstring>
+
+const char kRenderUsage[] =
+    "usage: quillmoor-render [options] INPUT OUTPUT\n"
+    "       quillmoor-render [options] --save-state FILE | --list\n"
+    "       quillmoor-render --test-signal FILE\n"
+    "\n"
+    "Runs an audio file through Quillmoor.clap. Settings apply in this order, later ones\n"
+    "winning: --state, then --parametric, then each --set, then --auto-preamp.\n"
+    "\n"
+    "  --plugin PATH       the Quillmoor.clap to load (default: each $CLAP_PATH folder,\n"
+    "                      ~/.clap, /usr/lib/clap)\n"
+    "  --state FILE        load a state saved by --save-state or a host\n"
+    "  --parametric FILE   apply a parametric EQ file (AutoEq ParametricEQ.txt, Equalizer\n"
+    "                      APO filter lines, REW filter settings); unused bands go off\n"
+    "  --channel L|R       the channel section of the parametric file to apply\n"
+    "  --lenient           drop, with a warning, what the parametric file holds that the\n"
+    "                      equaliser cannot do exactly, instead of failing\n"
+    "  --set NAME=VALUE    set a parameter in its own units (f3Gain=-4.5, TipoF1=LowShelf)\n"
+    "  --auto-preamp       set out to minus the peak of the EQ curve\n"
+    "  --save-state FILE   write the resulting state\n"
+    "  --list              print every parameter with its range and value\n"
+    "  --format TYPE       output file type: wav, flac, aiff, ogg (default: the input's)\n"
+    "  --subtype FORMAT    output samples: pcm16, pcm24, pcm32, float, double, vorbis, opus\n"
+    "  --rate HZ           sample rate of the parametric conversions without INPUT (48000)\n"
+    "  --test-signal FILE  write a 6-second stereo sweep at 48 kHz and stop\n"
+    "  -q, --quiet         no progress bar\n"
+    "  -h, --help          this text\n";
+
+namespace {
+
+enum class Takes { Nothing, Value };
+
+struct OptionSpec {
+  const char* name;
+  Takes takes;
+};
+
+const OptionSpec kOptions[] = {
+    {"--plugin", Takes::Value},
+    {"--state", Takes::Value},
+    {"--parametric", Takes::Value},
+    {"--channel", Takes::Value},
+    {"--lenient", Takes::Nothing},
+    {"--set", Takes::Value},
+    {"--auto-preamp", Takes::Nothing},
+    {"--save-state", Takes::Value},
+    {"--list", Takes::Nothing},
+    {"--format", Takes::Value},
+    {"--subtype", Takes::Value},
+    {"--rate", Takes::Value},
+    {"--test-signal", Takes::Value},
+    {"--quiet", Takes::Nothing},
+    {"-q", Takes::Nothing},
+    {"--help", Takes::Nothing},
+    {"-h", Takes::Nothing},
+};
+
+bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
+           std::string& error) {
+  if (name == "--plugin")
+    o.plugin = value;
+  else if (name == "--state")
+    o.state = value;
+  else if (name == "--parametric")
+    o.parametric = value;
+  else if (name == "--save-state")
+    o.saveState = value;
+  else if (name == "--test-signal")
+    o.testSignal = value;
+  else if (name == "--format")
+    o.type = value;
+  else if (name == "--subtype")
+    o.subtype = value;
+  else if (name == "--lenient")
+    o.lenient = true;
+  else if (name == "--auto-preamp")
+    o.autoPreamp = true;
+  else if (name == "--list")
+    o.list = true;
+  else if (name == "--quiet" || name == "-q")
+    o.quiet = true;
+  else if (name == "--help" || name == "-h")
+    o.help = true;
+  else if (name == "--channel") {
+    if (value != "L" && value != "R" && value != "l" && value != "r") {
+      error = "--channel takes L or R, not \"" + value + "\"";
+      return false;
+    }
+    o.channel = static_cast<char>(value[0] & ~0x20);
+  } else if (name == "--rate") {
+    if (ReadNumber(value, o.rate) != value.size() || o.rate <= 0.0) {
+      error = "--rate takes a sample rate in Hz, not \"" + value + "\"";
+      return false;
+    }
+  } else if (name == "--set") {
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      error = "--set takes NAME=VALUE, not \"" + value + "\"";
+      return false;
+    }
+    o.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+  }
+  return true;
+}
+
+bool SetsOut(const RenderOptions& o) {
+  for (const auto& set : o.sets)
+    if (set.first == "out")
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
+                        std::string& error) {
+  options = RenderOptions();
+  std::vector<std::string> files;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(0, equals) : arg;
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : kOptions)
+      if (name == candidate.name)
+        spec = &candidate;
+    if (!spec) {
+      error = "unknown option " + name;
+      return false;
+    }
+    std::string value;
+    if (spec->takes == Takes::Value) {
+      if (equals != std::string::npos && name.size() == equals) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        error = name + " needs a value";
+        return false;
+      }
+    } else if (name.size() != arg.size()) {
+      error = name + " takes no value";
+      return false;
+    }
+    if (!Apply(name, value, options, error))
+      return false;
+  }
+  if (options.help)
+    return true;
+  if (files.size() == 2) {
+    options.input = files[0];
+    options.output = files[1];
+  } else if (!files.empty()) {
+    error = files.size() == 1 ? "missing OUTPUT after " + files[0] : "too many files: " + files[2];
+    return false;
+  }
+  const bool audio = !options.input.empty();
+  if (!options.testSignal.empty()) {
+    if (audio || !options.state.empty() || !options.parametric.empty() || !options.sets.empty() ||
+        !options.saveState.empty() || options.list || options.autoPreamp) {
+      error = "--test-signal only writes the test signal";
+      return false;
+    }
+    return true;
+  }
+  if (!audio && options.saveState.empty() && !options.list) {
+    error = "nothing to do: give INPUT OUTPUT, --save-state FILE or --list";
+    return false;
+  }
+  if (options.autoPreamp && SetsOut(options)) {
+    error = "--auto-preamp and --set out=... both set out";
+    return false;
+  }
+  if (options.channel && options.parametric.empty()) {
+    error = "--channel picks a section of a --parametric file";
+    return false;
+  }
+  return true;
+}
