@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -316,6 +317,29 @@ TEST_F(FontTest, NeverWritesOutsideTheBitmap) {
   }
   EXPECT_NE(std::count(buffer.begin(), buffer.end(), kGuard), long(buffer.size()))
       << "nothing was drawn at all";
+}
+
+// Instances share fonts through the process-wide cache; glyphs are made on first use by whichever
+// thread draws first.
+TEST_F(FontTest, OneSystemFontDrawsTheSameFromManyThreads) {
+  constexpr int kThreads = 6;
+  auto shared = System("Bahnschrift", 26, true);
+  std::vector<std::vector<uint32_t>> pixels(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      RasterCachedFont font;
+      font.SetFont(shared.get(), kRasterFontSystemText); // not owned: all threads use it
+      font.SetTextColor(kWhite);
+      RasterMemBitmap bmp(300, 40);
+      for (int i = 0; i < 20; ++i)
+        font.DrawText(&bmp, "0123456789 kHz dB Q", -1, {i % 4, 2, 300, 40}, kRasterTextNoClip);
+      pixels[t].assign(bmp.GetBits(), bmp.GetBits() + 300 * 40);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 1; t < kThreads; ++t)
+    EXPECT_EQ(pixels[t], pixels[0]) << "thread " << t << " drew different pixels";
 }
 
 TEST_F(FontTest, WithoutASystemFontNothingIsDrawn) {
