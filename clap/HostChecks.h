@@ -20,7 +20,13 @@ public:
   bool Index(const char* function, uint64_t index, uint64_t count) const;
   // A normalised value: non-finite refused, outside 0..1 clamped into it.
   bool Normalized(const char* function, double* value) const;
-  bool NotNull(const char* function, const void* pointer, const char* what) const;
+  // A pointer (data or function) the host must have filled in.
+  template <class T> bool NotNull(const char* function, T* pointer, const char* what) const {
+    if (pointer)
+      return true;
+    Missing(function, what);
+    return false;
+  }
   // A finite sample rate above zero.
   bool SampleRate(const char* function, double sampleRate) const;
   // A largest block of 1 to bound frames.
@@ -37,6 +43,8 @@ public:
       __attribute__((format(printf, 3, 4)));
 
 private:
+  void Missing(const char* function, const char* what) const;
+
   const clap_host* mHost;
   const clap_host_log* mLog = nullptr;
 };

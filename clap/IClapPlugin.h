@@ -11,6 +11,7 @@
 #include "framework/IStructs.h"
 
 #include <cstdint>
+#include <mutex>
 
 class IClapPlugin : public IAudioPlugin {
 public:
@@ -78,19 +79,32 @@ public:
   bool NoteNameGet(uint32_t index, clap_note_name* noteName);
 
   const HostChecks& Checks() const { return mChecks; }
+  bool DoesMidi() const { return (GetFlags() & kPlugDoesMidi) != 0; }
 
   // The largest block a host may announce in activate; beyond it the scratch buffers would be
   // absurd, and only a broken host asks for it.
   static const uint32_t kMaxBlockSize = 1u << 20;
+  // The most channels per direction the binding routes; the plug-in's own constant.
+  static const int kMaxChannels = 8;
 
 private:
+  using ScopedLock = std::lock_guard<std::recursive_mutex>;
+
   void ApplyInputEvents(const clap_input_events* in, uint32_t nFrames);
-  void ApplyParamValue(const clap_event_param_value* event);
+  void ApplyEvent(const clap_event_header* header);
+  void ApplyParamValue(const char* function, const clap_event_param_value* event);
   void ApplyNote(const clap_event_note* event, bool on);
-  void WriteQueuedEvents(const clap_output_events* out);
-  void QueueParamEvent(int paramIdx, int kind, bool lock);
+  void ApplyMidi(const clap_event_midi* event);
+  void ApplySysEx(const clap_event_midi_sysex* event);
+  void TakeTransport(const clap_event_transport* transport);
+  void WriteQueuedEvents(const char* function, const clap_output_events* out);
+  void QueueParamEvent(int paramIdx, uint32_t kind, bool lock);
   double HostValue(int paramIdx);
   void RunAudio(const clap_process* process, uint32_t nFrames);
+  template <class Sample>
+  void RunAudioSlices(Sample** in, int nIn, Sample** out, int nOut, uint32_t nFrames);
+  void ProcessSlice(double** in, int nIn, double** out, int nOut, int nFrames);
+  void ProcessSlice(float** in, int nIn, float** out, int nOut, int nFrames);
 
   StateChunk mState;
   uint32_t mTransportFlags = 0;

@@ -88,7 +88,8 @@ const void* TestHost::GetExtension(const clap_host* host, const char* id) {
         std::lock_guard<std::mutex> lock(self->mLogMutex);
         self->mLogs.push_back({severity, message ? message : ""});
       }};
-  const TestHost* self = From(host);
+  TestHost* self = From(host);
+  ++self->getExtensionCount;
   if (!id)
     return nullptr;
   if (self->options.offerParams && !std::strcmp(id, CLAP_EXT_PARAMS))

@@ -62,6 +62,7 @@ public:
   int requestRestartCount = 0;
   int rescanCount = 0;
   int clearCount = 0;
+  int getExtensionCount = 0;
 
 private:
   static const void* GetExtension(const clap_host* host, const char* id);

@@ -1,0 +1,61 @@
+// The exported entry and the factory: constant data and four small functions.
+#include "clap/ClapExtensions.h"
+#include "clap/IClapPlugin.h"
+#include "plugin/PlugExample.h"
+
+#include <cstring>
+#include <new>
+
+// ---- clap_plugin_factory ----
+
+namespace {
+
+// Any thread.
+uint32_t FactoryGetPluginCount(const clap_plugin_factory*) {
+  return 1;
+}
+
+// Any thread.
+const clap_plugin_descriptor* FactoryGetPluginDescriptor(const clap_plugin_factory*,
+                                                         uint32_t index) {
+  return index == 0 ? &kClapDescriptor : nullptr;
+}
+
+// Main thread. The new instance is not initialised; nothing of the host is called.
+const clap_plugin* FactoryCreatePlugin(const clap_plugin_factory*, const clap_host* host,
+                                       const char* pluginId) {
+  if (!host || !clap_version_is_compatible(host->clap_version))
+    return nullptr;
+  if (!pluginId || std::strcmp(pluginId, kClapDescriptor.id) != 0)
+    return nullptr;
+  PlugExample* plugin = new (std::nothrow) PlugExample(host);
+  if (!plugin)
+    return nullptr;
+  plugin->EnsureDefaultPreset();
+  return plugin->GetClapPlugin();
+}
+
+const clap_plugin_factory kFactory = {FactoryGetPluginCount, FactoryGetPluginDescriptor,
+                                      FactoryCreatePlugin};
+
+// ---- clap_plugin_entry ----
+
+// Main thread. Nothing to set up: the bundle path is not needed.
+bool EntryInit(const char*) {
+  return true;
+}
+
+// Main thread.
+void EntryDeinit() {}
+
+// Any thread.
+const void* EntryGetFactory(const char* factoryId) {
+  if (factoryId && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0)
+    return &kFactory;
+  return nullptr;
+}
+
+} // namespace
+
+CLAP_EXPORT const clap_plugin_entry clap_entry = {CLAP_VERSION_INIT, EntryInit, EntryDeinit,
+                                                  EntryGetFactory};

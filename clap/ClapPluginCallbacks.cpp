@@ -1,0 +1,102 @@
+// clap_plugin: the lifecycle callbacks and get_extension. Each finds its instance, checks what the
+// host handed over, and forwards to IClapPlugin.
+#include "clap/ClapExtensions.h"
+#include "clap/IClapPlugin.h"
+
+#include <cstring>
+
+namespace {
+
+// Main thread.
+bool PluginInit(const clap_plugin* plugin) {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  return self && self->ClapInit();
+}
+
+// Main thread. The host must not use the plug-in afterwards.
+void PluginDestroy(const clap_plugin* plugin) {
+  delete IClapPlugin::FromClap(plugin);
+}
+
+// Main thread, while deactivated.
+bool PluginActivate(const clap_plugin* plugin, double sampleRate, uint32_t, uint32_t maxFrames) {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  if (!self || !self->Checks().SampleRate("activate", sampleRate) ||
+      !self->Checks().MaxFrames("activate", maxFrames, IClapPlugin::kMaxBlockSize))
+    return false;
+  return self->ClapActivate(sampleRate, maxFrames);
+}
+
+// Main thread. Rate and block size stay as the last activate left them.
+void PluginDeactivate(const clap_plugin*) {}
+
+// Audio thread.
+bool PluginStartProcessing(const clap_plugin* plugin) {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  return self && self->ClapStartProcessing();
+}
+
+// Audio thread.
+void PluginStopProcessing(const clap_plugin* plugin) {
+  if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
+    self->ClapStopProcessing();
+}
+
+// Audio thread.
+void PluginReset(const clap_plugin* plugin) {
+  if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
+    self->ClapReset();
+}
+
+// Audio thread.
+clap_process_status PluginProcess(const clap_plugin* plugin, const clap_process* process) {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  if (!self || !self->Checks().NotNull("process", process, "the process structure"))
+    return CLAP_PROCESS_ERROR;
+  return self->ClapProcess(process);
+}
+
+// Any thread, no lock.
+const void* PluginGetExtension(const clap_plugin* plugin, const char* id) {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  if (!self || !id)
+    return nullptr;
+  if (!std::strcmp(id, CLAP_EXT_PARAMS))
+    return &kClapParams;
+  if (!std::strcmp(id, CLAP_EXT_STATE))
+    return &kClapState;
+  if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS))
+    return &kClapAudioPorts;
+  if (!std::strcmp(id, CLAP_EXT_LATENCY))
+    return &kClapLatency;
+  if (!std::strcmp(id, CLAP_EXT_RENDER))
+    return &kClapRender;
+  if (!std::strcmp(id, CLAP_EXT_NOTE_PORTS))
+    return self->DoesMidi() ? &kClapNotePorts : nullptr;
+  if (!std::strcmp(id, CLAP_EXT_NOTE_NAME))
+    return &kClapNoteName;
+  return nullptr;
+}
+
+// Main thread, no lock: the host's answer to RequestHostCallback.
+void PluginOnMainThread(const clap_plugin* plugin) {
+  if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
+    self->ClapOnMainThread();
+}
+
+} // namespace
+
+const clap_plugin kClapPluginCallbacks = {
+    &kClapDescriptor,
+    nullptr,
+    PluginInit,
+    PluginDestroy,
+    PluginActivate,
+    PluginDeactivate,
+    PluginStartProcessing,
+    PluginStopProcessing,
+    PluginReset,
+    PluginProcess,
+    PluginGetExtension,
+    PluginOnMainThread,
+};

@@ -1,0 +1,304 @@
+#include "clap/IClapPlugin.h"
+
+#include "clap/ClapExtensions.h"
+
+#include <cstring>
+
+namespace {
+
+// Queues grow in steps of this many bytes; init reserves one step of each.
+const int kQueueStep = 4096;
+
+// Entry kinds of the parameter event queue: index * 4 + kind.
+enum : uint32_t { kParamValueEntry = 0, kGestureBeginEntry = 1, kGestureEndEntry = 2 };
+// A MIDI-queue entry whose offset word has this bit set is a system-exclusive header.
+const uint32_t kSysExEntryBit = 0x80000000u;
+
+bool AppendBytes(HeapBuf& buf, const void* bytes, int n) {
+  const int size = buf.GetSize();
+  if (!buf.Resize(size + n))
+    return false;
+  std::memcpy(buf.Get() + size, bytes, size_t(n));
+  return true;
+}
+
+} // namespace
+
+IClapPlugin::IClapPlugin(const clap_host* host, int nParams, const char* channelIOStr, int nPresets,
+                         const char* effectName, const char* productName, const char* mfrName,
+                         int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes)
+    : IAudioPlugin(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion,
+                   uniqueID, mfrID, latency, plugDoes),
+      mParamEventQueue(kQueueStep), mMidiOutQueue(kQueueStep), mSysExData(kQueueStep),
+      mClapPlugin(kClapPluginCallbacks), mHost(host), mChecks(host) {
+  QM_ASSERT(NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels,
+            "NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels");
+  SetInputConnections(0, NInChannels(), true);
+  SetOutputConnections(0, NOutChannels(), true);
+  mClapPlugin.plugin_data = this;
+  SetBlockSize(1024);
+  SetHost(host ? host->name : nullptr, GetHostVersion());
+}
+
+IClapPlugin::~IClapPlugin() = default;
+
+IClapPlugin* IClapPlugin::FromClap(const clap_plugin* plugin) {
+  return plugin ? static_cast<IClapPlugin*>(plugin->plugin_data) : nullptr;
+}
+
+void IClapPlugin::RequestHostCallback() {
+  if (mHost && mHost->request_callback)
+    mHost->request_callback(mHost);
+}
+
+// ---- Lifecycle ----
+
+bool IClapPlugin::ClapInit() {
+  {
+    ScopedLock lock(GetMutex());
+    mParamEventQueue.Reserve(kQueueStep);
+    mParamEventQueue.Resize(0);
+    if (GetFlags() & kPlugDoesMidiOut) {
+      mMidiOutQueue.Reserve(kQueueStep);
+      mSysExData.Reserve(kQueueStep);
+    }
+    mMidiOutQueue.Resize(0);
+    mSysExData.Resize(0);
+    mChecks.Connect();
+    mRequestFlush = nullptr;
+    if (mHost && mHost->get_extension) {
+      const auto* params =
+          static_cast<const clap_host_params*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
+      if (params)
+        mRequestFlush = params->request_flush;
+    }
+    OnHostInit();
+    OnAllParamsChanged();
+  }
+  OnHostCallback();
+  return true;
+}
+
+bool IClapPlugin::ClapActivate(double sampleRate, uint32_t maxFrames) {
+  ScopedLock lock(GetMutex());
+  const uint32_t flags = GetFlags();
+  if (!(flags & kPlugSampleRateSet) || sampleRate != GetSampleRate())
+    SetSampleRate(sampleRate);
+  if (!(flags & kPlugBlockSizeSet) || int(maxFrames) != GetBlockSize()) {
+    if (SetBlockSize(int(maxFrames)) != int(maxFrames)) {
+      // Out of memory: the scratch buffers could not be sized; the next activate tries again.
+      SetFlag(kPlugBlockSizeSet, false);
+      return false;
+    }
+  }
+  SetFlag(kPlugSampleRateSet, true);
+  SetFlag(kPlugBlockSizeSet, true);
+  // Also when nothing changed: a re-activated instance must start from clean histories.
+  Reset();
+  return true;
+}
+
+bool IClapPlugin::ClapStartProcessing() {
+  ScopedLock lock(GetMutex());
+  if (!(GetFlags() & kPlugProcessing)) {
+    SetFlag(kPlugProcessing, true);
+    OnProcessingChanged(true);
+  }
+  return true;
+}
+
+void IClapPlugin::ClapStopProcessing() {
+  ScopedLock lock(GetMutex());
+  if (GetFlags() & kPlugProcessing) {
+    SetFlag(kPlugProcessing, false);
+    OnProcessingChanged(false);
+  }
+}
+
+void IClapPlugin::ClapReset() {
+  ScopedLock lock(GetMutex());
+  Reset();
+}
+
+void IClapPlugin::ClapOnMainThread() {
+  OnHostCallback();
+}
+
+void IClapPlugin::OnProcessingChanged(bool active) {
+  if (!active)
+    Reset();
+}
+
+// ---- State buffers ----
+
+bool IClapPlugin::AllocStateBuffer(int size) {
+  if (size < 0)
+    size = ParamsSerializedSize(0, NParams());
+  mState.Resize(size);
+  mState.SetCursor(0);
+  return mState.Size() == size;
+}
+
+bool IClapPlugin::AllocBankBuffer(int size) {
+  if (size < 0 && GetPresetSize() < 0)
+    SetPresetSize(-1);
+  return true;
+}
+
+// ---- Outgoing parameter events ----
+
+void IClapPlugin::QueueParamEvent(int paramIdx, uint32_t kind, bool lock) {
+  std::unique_lock<std::recursive_mutex> guard(GetMutex(), std::defer_lock);
+  if (lock)
+    guard.lock();
+  if (kind == kGestureBeginEntry)
+    FlushTimedGesture(false);
+  mOutputPending = 1;
+  const uint32_t entry = uint32_t(paramIdx) * 4 + kind;
+  AppendBytes(mParamEventQueue, &entry, sizeof entry);
+  if (mRequestFlush)
+    mRequestFlush(mHost);
+}
+
+void IClapPlugin::BeginParamGesture(int paramIdx, bool lock) {
+  QueueParamEvent(paramIdx, kGestureBeginEntry, lock);
+}
+
+void IClapPlugin::NotifyParamValue(int paramIdx, double, bool lock) {
+  QueueParamEvent(paramIdx, kParamValueEntry, lock);
+}
+
+void IClapPlugin::EndParamGesture(int paramIdx, bool lock) {
+  QueueParamEvent(paramIdx, kGestureEndEntry, lock);
+}
+
+double IClapPlugin::HostValue(int paramIdx) {
+  IParam* param = GetParam(paramIdx);
+  return param ? param->GetNormalized() : 0.0;
+}
+
+void IClapPlugin::WriteQueuedEvents(const char* function, const clap_output_events* out) {
+  // Without a list the events are lost, as refused pushes are.
+  const bool canPush = mChecks.NotNull(function, out, "out_events") &&
+                       mChecks.NotNull(function, out->try_push, "out_events.try_push");
+  const auto* params = reinterpret_cast<const uint32_t*>(mParamEventQueue.Get());
+  const int nParams = mParamEventQueue.GetSize() / int(sizeof(uint32_t));
+  for (int i = 0; canPush && i < nParams; ++i) {
+    const int paramIdx = int(params[i] / 4);
+    const uint32_t kind = params[i] % 4;
+    if (kind == kParamValueEntry) {
+      clap_event_param_value event = {};
+      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+      event.param_id = clap_id(paramIdx);
+      event.cookie = nullptr;
+      event.note_id = -1;
+      event.port_index = -1;
+      event.channel = -1;
+      event.key = -1;
+      event.value = HostValue(paramIdx);
+      out->try_push(out, &event.header);
+    } else {
+      clap_event_param_gesture event = {};
+      const uint16_t type = kind == kGestureBeginEntry ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                       : CLAP_EVENT_PARAM_GESTURE_END;
+      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+      event.param_id = clap_id(paramIdx);
+      out->try_push(out, &event.header);
+    }
+  }
+  mParamEventQueue.Resize(0);
+
+  const uint8_t* midi = mMidiOutQueue.Get();
+  const int midiBytes = mMidiOutQueue.GetSize();
+  int sysExPos = 0;
+  for (int pos = 0; canPush && pos + 8 <= midiBytes; pos += 8) {
+    uint32_t offset;
+    std::memcpy(&offset, midi + pos, sizeof offset);
+    if (offset & kSysExEntryBit) {
+      uint32_t size;
+      std::memcpy(&size, midi + pos + 4, sizeof size);
+      clap_event_midi_sysex event = {};
+      event.header = {sizeof event, offset & ~kSysExEntryBit, CLAP_CORE_EVENT_SPACE_ID,
+                      CLAP_EVENT_MIDI_SYSEX, 0};
+      event.port_index = 0;
+      event.buffer = mSysExData.Get() + sysExPos;
+      event.size = size;
+      sysExPos += int(size);
+      out->try_push(out, &event.header);
+    } else {
+      IMidiMsg msg;
+      std::memcpy(&msg, midi + pos, sizeof msg);
+      clap_event_midi event = {};
+      event.header = {sizeof event, offset, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
+      event.port_index = 0;
+      event.data[0] = msg.mStatus;
+      event.data[1] = msg.mData1;
+      event.data[2] = msg.mData2;
+      out->try_push(out, &event.header);
+    }
+  }
+  mMidiOutQueue.Resize(0);
+  mSysExData.Resize(0);
+}
+
+// ---- Outgoing MIDI ----
+
+static_assert(sizeof(IMidiMsg) == 8, "a MIDI-queue entry is one IMidiMsg");
+
+bool IClapPlugin::SendMidiMsg(const IMidiMsg* msg) {
+  ScopedLock lock(GetMutex());
+  if (!msg || msg->mOffset < 0 || !AppendBytes(mMidiOutQueue, msg, sizeof *msg))
+    return false;
+  mOutputPending = 1;
+  if (mHost && mHost->request_process)
+    mHost->request_process(mHost);
+  return true;
+}
+
+bool IClapPlugin::SendSysEx(const SysExMsg* msg) {
+  ScopedLock lock(GetMutex());
+  if (!msg || msg->mOffset < 0 || msg->mSize < 0 || (msg->mSize > 0 && !msg->mData))
+    return false;
+  const uint32_t entry[2] = {uint32_t(msg->mOffset) | kSysExEntryBit, uint32_t(msg->mSize)};
+  if (!AppendBytes(mMidiOutQueue, entry, sizeof entry))
+    return false;
+  if (!AppendBytes(mSysExData, msg->mData, msg->mSize)) {
+    mMidiOutQueue.Resize(mMidiOutQueue.GetSize() - int(sizeof entry));
+    return false;
+  }
+  mOutputPending = 1;
+  if (mHost && mHost->request_process)
+    mHost->request_process(mHost);
+  return true;
+}
+
+// ---- Transport queries ----
+
+double IClapPlugin::GetSamplePos() {
+  if (!(mTransportFlags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE))
+    return 0.0;
+  return double(mSongPosSeconds) / double(CLAP_SECTIME_FACTOR) * GetSampleRate();
+}
+
+double IClapPlugin::GetTempo() {
+  if (!(mTransportFlags & CLAP_TRANSPORT_HAS_TEMPO))
+    return 0.0;
+  return mTempo < 0.0 ? 0.0 : mTempo;
+}
+
+void IClapPlugin::GetTimeSig(int* numerator, int* denominator) {
+  const bool known = (mTransportFlags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0;
+  if (numerator)
+    *numerator = known ? mTimeSigNumerator : 0;
+  if (denominator)
+    *denominator = known ? mTimeSigDenominator : 0;
+}
+
+bool IClapPlugin::IsRenderingOffline() {
+  return (GetFlags() & kPlugRenderingOffline) != 0;
+}
+
+// No "clap.gui" in this binding yet: nothing can grant a size.
+bool IClapPlugin::RequestEditorResize(int, int) {
+  return false;
+}
