@@ -104,7 +104,7 @@ public:
 
 private:
   static int Measure(const char* text, int maxLen) {
-    if (!text)
+    if (!text || maxLen == 0)
       return 0;
     const size_t n = maxLen < 0 ? std::strlen(text) : strnlen(text, size_t(maxLen));
     return n > size_t(INT32_MAX - 1) ? INT32_MAX - 1 : int(n);

@@ -36,6 +36,9 @@ public:
   const char* Find(int32_t key) const;
 
 private:
+  // Index of the first entry whose key is not below key.
+  int LowerBound(int32_t key) const;
+
   struct Entry {
     int32_t mKey;
     FastString* mText;

@@ -1,0 +1,174 @@
+#include "framework/IAudioPlugin.h"
+
+#include "framework/Assert.h"
+#include "framework/HostTable.h"
+#include "graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+IAudioPlugin::IAudioPlugin(int nParams, const char* channelIOStr, int nPresets,
+                           const char* effectName, const char* productName, const char* mfrName,
+                           int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes)
+    : mEffectName(effectName), mProductName(productName), mMfrName(mfrName), mUniqueID(uniqueID),
+      mMfrID(mfrID), mVersion(vendorVersion), mFlags(uint32_t(plugDoes)), mLatency(latency) {
+  // The count is whatever AddParam is called for.
+  (void)nParams;
+  QM_ASSERT(plugDoes == (plugDoes & int(kPlugIsInst | kPlugDoesMidi)),
+            "plugDoes == (plugDoes & (kPlugIsInst | kPlugDoesMidi))");
+
+  for (int i = 0; i < nPresets; ++i) {
+    IPreset* preset = new IPreset;
+    char name[32];
+    std::snprintf(name, sizeof name, "- %d -", i + 1);
+    preset->mName.Set(name);
+    mPresets.Add(preset);
+  }
+
+  int maxIn = 0, maxOut = 0;
+  ParseChannelIO(channelIOStr, &maxIn, &maxOut);
+  // The channel records keep pointers into these arrays, which therefore never resize again.
+  if (mInPtrs.Resize(maxIn)) {
+    for (int i = 0; i < maxIn; ++i) {
+      mInPtrs[i] = nullptr;
+      InChannel* channel = new InChannel;
+      channel->mSlot = &mInPtrs[i];
+      mInChannels.Add(channel);
+    }
+  }
+  if (mOutPtrs.Resize(maxOut)) {
+    for (int i = 0; i < maxOut; ++i) {
+      mOutPtrs[i] = nullptr;
+      OutChannel* channel = new OutChannel;
+      channel->mSlot = &mOutPtrs[i];
+      mOutChannels.Add(channel);
+    }
+  }
+}
+
+IAudioPlugin::~IAudioPlugin() {
+  // The core may call back while its controls go (a closing view flushes its gesture); by then
+  // there is neither an editor nor a gesture to end.
+  IGraphics* graphics = mGraphics;
+  mGraphics = nullptr;
+  mTimedGestureParam = -1;
+  delete graphics;
+}
+
+void IAudioPlugin::ParseChannelIO(const char* channelIOStr, int* maxIn, int* maxOut) {
+  for (const char* p = channelIOStr; p;) {
+    ChannelIOPair pair;
+    QM_ASSERT(std::sscanf(p, "%d-%d", &pair.mIn, &pair.mOut) == 2, "channelIOStrInvalid");
+    mChannelIO.Add(pair);
+    *maxIn = std::max(*maxIn, int(pair.mIn));
+    *maxOut = std::max(*maxOut, int(pair.mOut));
+    p = std::strchr(p, ' ');
+    if (p)
+      ++p;
+  }
+}
+
+// Parameter registry
+
+void IAudioPlugin::AddParam(int idx, IParam* param) {
+  QM_ASSERT(idx >= NParams(), "duplicateParam");
+  QM_ASSERT(idx <= NParams(), "missingParam");
+  mParams.Add(param);
+}
+
+void IAudioPlugin::OnAllParamsChanged() {
+  for (int i = 0; i < NParams(); ++i)
+    OnParamChange(i);
+}
+
+// The editor
+
+bool IAudioPlugin::OnEditorRescale(int scale) {
+  (void)scale;
+  if (mGraphics)
+    mGraphics->Rescale(kScaleFull);
+  return true;
+}
+
+void IAudioPlugin::PushParamsToEditor(IGraphics* graphics) {
+  for (int i = 0; i < NParams(); ++i)
+    graphics->SetParameterFromPlug(i, mParams.Get(i)->GetNormalized(), true);
+}
+
+void IAudioPlugin::AttachGraphics(IGraphics* graphics) {
+  if (!graphics)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  PushParamsToEditor(graphics);
+  mGraphics = graphics;
+}
+
+void IAudioPlugin::RefreshEditorParams() {
+  if (mGraphics)
+    PushParamsToEditor(mGraphics);
+}
+
+void IAudioPlugin::SetParamFromEditor(int paramIdx, double normalizedValue) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  param->SetNormalized(normalizedValue);
+  NotifyParamValue(paramIdx, normalizedValue, false);
+  OnParamChange(paramIdx);
+}
+
+void IAudioPlugin::BeginTimedGesture(int paramIdx) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (paramIdx == mTimedGestureParam)
+    return;
+  FlushTimedGesture(false);
+  BeginParamGesture(paramIdx, false);
+}
+
+void IAudioPlugin::EndTimedGesture(int paramIdx) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (!mGraphics) {
+    EndParamGesture(paramIdx, false);
+    return;
+  }
+  mTimedGestureParam = paramIdx;
+  mGraphics->SetParamChangeTimer(std::max(1, mGraphics->GetFPS() / 2));
+}
+
+void IAudioPlugin::FlushTimedGesture(bool lock) {
+  std::unique_lock<std::recursive_mutex> guard(mMutex, std::defer_lock);
+  if (lock)
+    guard.lock();
+  if (mGraphics)
+    mGraphics->CancelParamChangeTimer();
+  if (mTimedGestureParam >= 0) {
+    const int pending = mTimedGestureParam;
+    mTimedGestureParam = -1;
+    EndParamGesture(pending, false);
+  }
+}
+
+// MIDI
+
+bool IAudioPlugin::MidiNoteName(int noteNumber, char* buf, int bufSize) {
+  (void)noteNumber;
+  if (buf && bufSize >= 1)
+    buf[0] = '\0';
+  return false;
+}
+
+bool IAudioPlugin::SendMidiMsgs(const IMidiMsg* msgs, int n) {
+  bool all = true;
+  for (int i = 0; i < n; ++i)
+    all = SendMidiMsg(&msgs[i]) && all;
+  return all;
+}
+
+// Host identification
+
+void IAudioPlugin::SetHost(const char* name, int version) {
+  mHost = (name && *name) ? LookUpHost(name) : kHostUnknown;
+  mHostVersion = version;
+}
