@@ -1,0 +1,103 @@
+// The equaliser: twelve biquad bands and an output gain over stereo audio, 61 parameters, and the
+// measured headphone response that the graph draws the curve over.
+//
+// Every consequence of a parameter change happens in OnParamChange, which mirrors values into the
+// plain members below; the audio loop and (later) the graph read only those. The band records and
+// the response values live here, so the graph can hold references to them.
+#pragma once
+
+#include "clap/IClapPlugin.h"
+#include "plugin/dsp/BandCascade.h"
+#include "plugin/dsp/EQ_filter.h"
+#include "plugin/response/FrequencyGrid.h"
+
+#include <cstdint>
+
+class ITextControl;
+class miFileSelector;
+class EQ_control;
+class IBitmapControl;
+class FastString;
+
+// Parameter indexes; the index is a parameter's identity in the host, presets, state and editor.
+enum PlugExampleParam {
+  kParamBandOn = 0,      // 0..11: "f1_btn" .. "f12_btn"
+  kParamGraphViews = 12, // 12..15: "EQ_grafico", "FR_grafico", "FRyEQ_grafico", "TARGET_grafico"
+  kParamTypeBand1 = 16,
+  kParamTypeBand12 = 17,
+  kParamBandValues = 18, // 18 + 3k: frequency, gain and Q of band k + 1
+  kParamFreqResponse = 54,
+  kParamSeparator = 55,
+  kParamTargetLevel = 56,
+  kParamUnloadResponse = 57,
+  kParamOutGain = 58,
+  kParamBypass = 59,
+  kParamSplashScreen = 60,
+  kNumParams = 61
+};
+
+constexpr int kNumGraphViews = 4;
+constexpr int kValuesPerBand = 3; // frequency, gain, Q
+constexpr int kNumPresets = 16;
+
+class PlugExample : public IClapPlugin {
+public:
+  // Main thread, from the factory's create.
+  explicit PlugExample(const clap_host* host);
+  // Main thread, from the host's destroy.
+  ~PlugExample() override = default;
+
+  // Main thread inside activate, lock held: clears the band histories and nothing else.
+  void Reset() override;
+  // Any thread that holds the lock: host events (audio thread), flush, state and preset loads.
+  void OnParamChange(int paramIdx) override;
+  // Audio thread, lock held.
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+  // Main thread, lock held (state save and load, presets).
+  bool SerializePreset(StateChunk* chunk) override;
+  int UnserializePreset(const StateChunk* chunk, int startPos) override;
+  bool SerializeState(StateChunk* chunk) override;
+  int UnserializeState(const StateChunk* chunk, int startPos) override;
+  // Main thread inside activate, lock held.
+  void SetSampleRate(double sampleRate) override;
+  // Main thread, no lock held: reads a response file that a reaction asked for.
+  void OnHostCallback() override;
+
+  const EQ_filter& GetBand(int band) const { return mBands[band]; }
+  const double* GetResponse() const { return mResponse; }
+
+private:
+  void AddParams();
+  bool BoolValue(int paramIdx) const;
+  double DoubleValue(int paramIdx) const;
+  void OnBandValueChange(int paramIdx);
+  void RequestResponseReload();
+  bool SerializeCustomPresetData(StateChunk* chunk);
+  int UnserializeCustomPresetData(const StateChunk* chunk, int pos);
+
+  // Editor references: null until the editor exists; every step that needs one is skipped.
+  ITextControl* mBandLabels[kNumBands][kValuesPerBand] = {};
+  ITextControl* mFileStatusLabel = nullptr;
+  ITextControl* mOutLabel = nullptr;
+  ITextControl* mSampleRateLabel = nullptr;
+  miFileSelector* mFileSelector = nullptr;
+  EQ_control* mGraph = nullptr;
+  IBitmapControl* mSplashImage = nullptr;
+
+  // Mirrors, written only by OnParamChange.
+  uint8_t mBandOn[kNumBands] = {};
+  uint8_t mGraphViews[kNumGraphViews] = {};
+  double mUnloadValue = 0.0;
+  double mBandValues[kNumBands * kValuesPerBand] = {};
+  uint8_t mSeparator = 0;
+  double mTargetLevel = 0.0;
+  double mOutGainDb = 0.0;
+  uint8_t mBypass = 0;
+  FastString* mi_pathStr = nullptr;
+
+  EQ_filter mBands[kNumBands];
+  double mResponse[kGraphPoints] = {};
+  // Set under the lock by a reaction that needs the file read again; OnHostCallback reads it. A new
+  // instance has not read its response yet (init reads it, without asking the host).
+  bool mResponseReloadPending = true;
+};

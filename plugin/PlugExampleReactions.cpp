@@ -1,0 +1,127 @@
+#include "plugin/PlugExample.h"
+
+#include "framework/DebugLog.h"
+#include "framework/IParam.h"
+#include "plugin/ResponsePath.h"
+#include "plugin/response/FreqResponseReader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+bool PlugExample::BoolValue(int paramIdx) const {
+  return static_cast<const IBoolParam*>(GetParam(paramIdx))->Bool();
+}
+
+double PlugExample::DoubleValue(int paramIdx) const {
+  return static_cast<const IDoubleParam*>(GetParam(paramIdx))->Value();
+}
+
+void PlugExample::OnParamChange(int paramIdx) {
+  if (paramIdx < 0 || paramIdx >= kNumParams)
+    return;
+  if (paramIdx < kParamGraphViews) {
+    mBandOn[paramIdx] = BoolValue(paramIdx);
+    return;
+  }
+  if (paramIdx < kParamTypeBand1) {
+    mGraphViews[paramIdx - kParamGraphViews] = BoolValue(paramIdx);
+    return;
+  }
+  if (paramIdx >= kParamBandValues && paramIdx < kParamFreqResponse) {
+    OnBandValueChange(paramIdx);
+    return;
+  }
+  switch (paramIdx) {
+  case kParamTypeBand1:
+    mBands[0].type = BoolValue(paramIdx) ? kLowShelf : kPeaking;
+    UpdateCoefficients(mBands[0]);
+    break;
+  case kParamTypeBand12:
+    // The switch reads "Peak" at 0, yet 0 has always made the top band a high shelf; saved states
+    // rely on that.
+    mBands[kNumBands - 1].type = BoolValue(paramIdx) ? kPeaking : kHighShelf;
+    UpdateCoefficients(mBands[kNumBands - 1]);
+    break;
+  case kParamFreqResponse:
+    RequestResponseReload();
+    DebugLog("kParamFreqResponse");
+    break;
+  case kParamSeparator:
+    mSeparator = BoolValue(paramIdx);
+    RequestResponseReload();
+    break;
+  case kParamTargetLevel:
+    mTargetLevel = DoubleValue(paramIdx);
+    break;
+  case kParamUnloadResponse:
+    mUnloadValue = DoubleValue(paramIdx);
+    // 0 is the button's release: only the press forgets the file.
+    if (mi_pathStr && mUnloadValue != 0.0) {
+      mi_pathStr->Clear();
+      RequestResponseReload();
+      DebugLog("en kfileX: [%f]", mUnloadValue);
+    }
+    break;
+  case kParamOutGain:
+    mOutGainDb = DoubleValue(paramIdx);
+    break;
+  case kParamBypass:
+    mBypass = BoolValue(paramIdx);
+    DebugLog("bypassEQ: [%s]", mBypass ? "true" : "false");
+    break;
+  default: // kParamSplashScreen: only the editor's splash image reacts.
+    break;
+  }
+}
+
+void PlugExample::OnBandValueChange(int paramIdx) {
+  const int slot = paramIdx - kParamBandValues;
+  const double value = DoubleValue(paramIdx);
+  mBandValues[slot] = value;
+  EQ_filter& band = mBands[slot / kValuesPerBand];
+  switch (slot % kValuesPerBand) {
+  case 0:
+    band.frequency = value;
+    break;
+  case 1:
+    band.gain = value;
+    break;
+  default:
+    band.Q = value;
+    break;
+  }
+  UpdateCoefficients(band);
+}
+
+// Any thread, lock held. The file is read on the main thread: the audio thread may be the caller.
+void PlugExample::RequestResponseReload() {
+  if (mResponseReloadPending)
+    return;
+  mResponseReloadPending = true;
+  RequestHostCallback();
+}
+
+void PlugExample::OnHostCallback() {
+  char path[kMaxResponsePathBytes + 1];
+  double values[kGraphPoints];
+  for (;;) {
+    bool tabSeparator;
+    {
+      std::lock_guard<std::recursive_mutex> lock(GetMutex());
+      if (!mResponseReloadPending)
+        return;
+      mResponseReloadPending = false;
+      const char* text = mi_pathStr ? mi_pathStr->Get() : "";
+      snprintf(path, sizeof path, "%s", text);
+      tabSeparator = mSeparator != 0;
+    }
+    ReadFreqResponse(path, tabSeparator, values, kGraphPoints);
+    std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    // A reaction asked again while the file was read: that read's values would be stale.
+    if (!mResponseReloadPending) {
+      std::memcpy(mResponse, values, sizeof values);
+      return;
+    }
+  }
+}

@@ -1,0 +1,9 @@
+#include "plugin/ResponsePath.h"
+
+#include <cstring>
+
+bool ResponsePath::Set(const char* text) {
+  if (text && strnlen(text, kMaxResponsePathBytes + 1) > size_t(kMaxResponsePathBytes))
+    return false;
+  return mText.Set(text);
+}
