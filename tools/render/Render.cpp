@@ -269,14 +269,16 @@ private:
       band.gain = mHost.PlainValue(*gain);
       band.q = mHost.PlainValue(*q);
       band.kind = FilterKind::Peaking;
-      const PluginParam* type = Param(i == 0 ? "TipoF1" : "TipoF12");
-      if ((i == 0 || i == kBandCount - 1) && !type)
-        return false;
-      if (i == 0 && mHost.Value(type->id) >= 0.5)
-        band.kind = FilterKind::LowShelf;
-      if (i == kBandCount - 1 && mHost.Value(type->id) < 0.5)
-        band.kind = FilterKind::HighShelf;
     }
+    const PluginParam* lowType = Param("TipoF1");
+    const PluginParam* highType = Param("TipoF12");
+    if (!lowType || !highType)
+      return false;
+    if (mHost.Value(lowType->id) >= 0.5)
+      bands[0].kind = FilterKind::LowShelf;
+    // Band 12's switch is the other way round: 0 is the high shelf.
+    if (mHost.Value(highType->id) < 0.5)
+      bands[kBandCount - 1].kind = FilterKind::HighShelf;
     return true;
   }
 
@@ -323,7 +325,7 @@ private:
         range = low + " .. " + high;
       }
       mHost.ValueToText(param.id, mHost.Value(param.id), value);
-      std::fprintf(mOut, "%3u  %-16s %-28s %s\n", param.id, param.name.c_str(), range.c_str(),
+      std::fprintf(mOut, "%3u  %-16s  %-28s  %s\n", param.id, param.name.c_str(), range.c_str(),
                    value.c_str());
     }
     return true;

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the built quillmoor-render as a user would, and small audio-file fixtures for it.
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+  int status; // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with args (no shell). env entries "NAME=value" replace or add variables.
+ToolResult RunTool(const std::vector<std::string>& args,
+                   const std::vector<std::string>& env = std::vector<std::string>());
+
+// Number of lines of text (a last line without a newline counts).
+int LineCount(const std::string& text);
+
+// A scratch folder, removed with everything in it at destruction.
+class ScratchDir {
+public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& Path() const { return mPath; }
+  std::string File(const std::string& name) const { return mPath + "/" + name; }
+  std::vector<std::string> Names() const;
+  void Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+
+private:
+  std::string mPath;
+};
+
+struct Audio {
+  int format; // libsndfile format
+  int channels;
+  int sampleRate;
+  std::vector<double> samples; // interleaved
+  int Frames() const { return static_cast<int>(samples.size()) / channels; }
+};
+
+bool WriteAudio(const std::string& path, const Audio& audio);
+bool ReadAudio(const std::string& path, Audio& audio);

@@ -1,0 +1,263 @@
+#include "tests/render/RunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sndfile.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kPlugin = QUILLMOOR_CLAP_PATH;
+const std::string kUntouched = "an existing file that a failed run must leave alone";
+
+// Two seconds of a two-tone signal, loud enough to show the bands' work.
+Audio Signal(int format, int channels, int rate, int frames = 88200) {
+  Audio audio{format, channels, rate, {}};
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      audio.samples.push_back(0.3 * std::sin(0.01 * i * (c + 1)) + 0.2 * std::sin(0.31 * i));
+  return audio;
+}
+
+std::vector<std::string> WithPlugin(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--plugin", kPlugin});
+  return args;
+}
+
+struct BadRun {
+  const char* what;
+  std::vector<std::string> args; // "@" is replaced by the scratch folder
+  const char* says;
+};
+
+TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteAudio(dir.File("in.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000)));
+  ASSERT_TRUE(
+      WriteAudio(dir.File("six.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 48000, 100)));
+  dir.Write("noise.wav", "this is text, not a sound file\n");
+  dir.Write("short.state", "abc");
+  dir.Write("lowpass.txt", "Preamp: -3 dB\nFilter 1: ON LP Fc 100 Hz\n");
+  ASSERT_EQ(symlink(dir.File("in.wav").c_str(), dir.File("link.wav").c_str()), 0);
+  const std::string in = "@/in.wav", out = "@/out.wav";
+  const BadRun runs[] = {
+      {"unknown option", {"--bogus", in, out}, "unknown option --bogus"},
+      {"missing output", {in}, "missing OUTPUT"},
+      {"option without value", {in, out, "--set"}, "--set needs a value"},
+      {"unknown parameter", {"--set", "f13Gain=1", in, out}, "unknown parameter f13Gain"},
+      {"value out of range", {"--set", "f3Gain=30", in, out}, "outside f3Gain's range -24..24 dB"},
+      {"not a number", {"--set", "f3Gain=loud", in, out}, "f3Gain takes a number in dB"},
+      {"unknown choice", {"--set", "TipoF1=Sideways", in, out}, "TipoF1 takes Peak, LowShelf"},
+      {"missing input", {"@/missing.wav", out}, "cannot read @/missing.wav"},
+      {"unsupported input", {"@/noise.wav", out}, "cannot read @/noise.wav"},
+      {"too many channels", {"@/six.wav", out}, "has 6 channels"},
+      {"state that does not load", {"--state", "@/short.state", in, out}, "refused this state"},
+      {"missing state", {"--state", "@/none.state", in, out}, "cannot read @/none.state"},
+      {"parametric fault", {"--parametric", "@/lowpass.txt", in, out}, "lowpass.txt line 2:"},
+      {"unknown output type", {"--format", "mp4", in, out}, "unknown output type mp4"},
+      {"impossible format", {"--format", "ogg", "--subtype", "pcm24", in, out}, "cannot write"},
+      {"missing plug-in", {"--plugin", "@/none.clap", in, out}, "no plug-in file"},
+      {"output is the input", {in, in}, "must not be overwritten"},
+      {"output links to the input", {in, "@/link.wav"}, "must not be overwritten"},
+      {"state over the input", {"--save-state", in, in, out}, "must not be overwritten"},
+  };
+  const std::string original = dir.Read("in.wav");
+  for (const BadRun& run : runs) {
+    dir.Write("out.wav", kUntouched);
+    std::vector<std::string> args = WithPlugin(run.args);
+    for (std::string& arg : args)
+      if (arg[0] == '@')
+        arg = dir.Path() + arg.substr(1);
+    std::string says = run.says;
+    if (says.find('@') != std::string::npos)
+      says.replace(says.find('@'), 1, dir.Path());
+
+    const ToolResult result = RunTool(args);
+    EXPECT_NE(result.status, 0) << run.what;
+    EXPECT_EQ(LineCount(result.err), 1) << run.what << ":\n" << result.err;
+    EXPECT_EQ(result.err.rfind("quillmoor-render: error: ", 0), 0u)
+        << run.what << ": " << result.err;
+    EXPECT_NE(result.err.find(says), std::string::npos) << run.what << ": " << result.err;
+    EXPECT_EQ(dir.Read("out.wav"), kUntouched) << run.what << ": the output was changed";
+    EXPECT_EQ(dir.Read("in.wav"), original) << run.what << ": the input was changed";
+    for (const std::string& name : dir.Names())
+      EXPECT_NE(name[0], '.') << run.what << " left the temporary file " << name;
+  }
+}
+
+TEST(RenderCli, NoPluginFoundIsAnError) {
+  if (access("/usr/lib/clap/Quillmoor.clap", F_OK) == 0)
+    GTEST_SKIP() << "a system-wide Quillmoor.clap is installed";
+  ScratchDir dir;
+  const ToolResult result = RunTool({"--list"}, {"CLAP_PATH=" + dir.Path(), "HOME=" + dir.Path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("give --plugin PATH"), std::string::npos) << result.err;
+}
+
+TEST(RenderCli, FindsThePluginInClapPath) {
+  const std::string folder = kPlugin.substr(0, kPlugin.rfind('/'));
+  const ToolResult result = RunTool({"--list"}, {"CLAP_PATH=/nonexistent:" + folder});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("f1Freq"), std::string::npos) << result.out;
+}
+
+TEST(RenderCli, MonoInIsRenderedOnBothChannelsAndWrittenMono) {
+  ScratchDir dir;
+  const Audio mono = Signal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000);
+  Audio stereo{mono.format, 2, mono.sampleRate, {}};
+  for (double s : mono.samples)
+    stereo.samples.insert(stereo.samples.end(), {s, s});
+  ASSERT_TRUE(WriteAudio(dir.File("mono.wav"), mono));
+  ASSERT_TRUE(WriteAudio(dir.File("stereo.wav"), stereo));
+  const std::vector<std::string> eq = {"--set", "f4Gain=9", "--set", "f4Freq=300", "-q"};
+  std::vector<std::string> args = WithPlugin(eq);
+  args.insert(args.end(), {dir.File("mono.wav"), dir.File("mono-out.wav")});
+  ToolResult result = RunTool(args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  args = WithPlugin(eq);
+  args.insert(args.end(), {dir.File("stereo.wav"), dir.File("stereo-out.wav")});
+  result = RunTool(args);
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  Audio monoOut, stereoOut;
+  ASSERT_TRUE(ReadAudio(dir.File("mono-out.wav"), monoOut));
+  ASSERT_TRUE(ReadAudio(dir.File("stereo-out.wav"), stereoOut));
+  ASSERT_EQ(monoOut.channels, 1);
+  ASSERT_EQ(monoOut.Frames(), mono.Frames());
+  double change = 0.0;
+  for (int i = 0; i < monoOut.Frames(); ++i) {
+    ASSERT_EQ(monoOut.samples[i], stereoOut.samples[2 * i]) << "frame " << i;
+    ASSERT_EQ(stereoOut.samples[2 * i + 1], stereoOut.samples[2 * i]) << "frame " << i;
+    change = std::max(change, std::fabs(monoOut.samples[i] - mono.samples[i]));
+  }
+  EXPECT_GT(change, 0.01) << "the 9 dB band did not act";
+}
+
+struct FormatCase {
+  const char* name;
+  int input;
+  std::vector<std::string> ask;
+  int expected;
+};
+
+TEST(RenderCli, KeepsTheInputsFormatUnlessAnotherIsAsked) {
+  const FormatCase cases[] = {
+      {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+      {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+      {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"to.flac",
+       SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+       {"--format", "flac"},
+       SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+      {"to.wav",
+       SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+       {"--format", "wav", "--subtype", "double"},
+       SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+      {"sub.wav",
+       SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+       {"--subtype=pcm32"},
+       SF_FORMAT_WAV | SF_FORMAT_PCM_32},
+  };
+  ScratchDir dir;
+  for (const FormatCase& c : cases) {
+    ASSERT_TRUE(WriteAudio(dir.File(c.name), Signal(c.input, 2, 44100, 4410))) << c.name;
+    std::vector<std::string> args = WithPlugin(c.ask);
+    args.insert(args.end(), {dir.File(c.name), dir.File(std::string("out-") + c.name)});
+    const ToolResult result = RunTool(args);
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
+    Audio out;
+    ASSERT_TRUE(ReadAudio(dir.File(std::string("out-") + c.name), out)) << c.name;
+    EXPECT_EQ(out.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), c.expected) << c.name;
+    EXPECT_EQ(out.sampleRate, 44100) << c.name;
+    EXPECT_EQ(out.channels, 2) << c.name;
+    EXPECT_EQ(out.Frames(), 4410) << c.name;
+  }
+}
+
+TEST(RenderCli, FlatSettingsPassTheAudioThroughUnchanged) {
+  ScratchDir dir;
+  const Audio in = Signal(SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, 48000);
+  ASSERT_TRUE(WriteAudio(dir.File("in.wav"), in));
+  const ToolResult result = RunTool(WithPlugin({dir.File("in.wav"), dir.File("out.wav")}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  Audio out;
+  ASSERT_TRUE(ReadAudio(dir.File("out.wav"), out));
+  ASSERT_EQ(out.samples.size(), in.samples.size());
+  for (size_t i = 0; i < in.samples.size(); ++i)
+    ASSERT_NEAR(out.samples[i], in.samples[i], 1e-9) << "sample " << i;
+}
+
+// The value text that --list shows for a parameter.
+std::string Listed(const std::string& list, const std::string& name) {
+  const size_t at = list.find(" " + name + " ");
+  if (at == std::string::npos)
+    return "(not listed)";
+  const size_t end = list.find('\n', at);
+  const std::string line = list.substr(at, end - at);
+  const size_t gap = line.rfind("  ");
+  return line.substr(line.find_first_not_of(' ', gap));
+}
+
+TEST(RenderCli, SetStateAndSaveStateRoundTrip) {
+  ScratchDir dir;
+  ToolResult made = RunTool(
+      WithPlugin({"--set", "f3Gain=-4.5", "--set", "TipoF1=LowShelf", "--set", "f7Freq=1234.5 Hz",
+                  "--set", "f2_btn=0", "--save-state", dir.File("a.state"), "--list"}));
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(Listed(made.out, "f3Gain"), "-4.5 dB") << made.out;
+  EXPECT_EQ(Listed(made.out, "TipoF1"), "LowShelf");
+  EXPECT_EQ(Listed(made.out, "f7Freq"), "1234.50 Hz");
+  EXPECT_EQ(Listed(made.out, "f2_btn"), "OFF");
+
+  const ToolResult loaded = RunTool(
+      WithPlugin({"--state", dir.File("a.state"), "--save-state", dir.File("b.state"), "--list"}));
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(loaded.out, made.out) << "the state did not restore every parameter";
+  EXPECT_EQ(dir.Read("b.state"), dir.Read("a.state"));
+
+  // State first, then the parametric file, then --set: later wins.
+  dir.Write("eq.txt", "Preamp: -2 dB\nFilter 1: ON PK Fc 500 Hz Gain 3 dB Q 2\n");
+  const ToolResult ordered =
+      RunTool(WithPlugin({"--set", "f2Gain=5", "--parametric", dir.File("eq.txt"), "--state",
+                          dir.File("a.state"), "--list"}));
+  ASSERT_EQ(ordered.status, 0) << ordered.err;
+  EXPECT_EQ(Listed(ordered.out, "f2Gain"), "+5.0 dB") << "--set comes last";
+  EXPECT_EQ(Listed(ordered.out, "f2Freq"), "500.00 Hz") << "the file's peak takes band 2";
+  EXPECT_EQ(Listed(ordered.out, "f2_btn"), "ON") << "the file switches its band on";
+  EXPECT_EQ(Listed(ordered.out, "f3_btn"), "OFF") << "the file switches unused bands off";
+  EXPECT_EQ(Listed(ordered.out, "out"), "-2.0 dB");
+  EXPECT_EQ(Listed(ordered.out, "TipoF1"), "LowShelf") << "the state's setting stays";
+}
+
+TEST(RenderCli, LenientRunsWarnAboutWhatTheyDrop) {
+  ScratchDir dir;
+  dir.Write("eq.txt", "Filter 1: ON LP Fc 100 Hz\nFilter 2: ON PK Fc 500 Hz Gain 3 dB Q 2\n");
+  const ToolResult result =
+      RunTool(WithPlugin({"--lenient", "--parametric", dir.File("eq.txt"), "--list"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LineCount(result.err), 1) << result.err;
+  EXPECT_NE(result.err.find("warning: " + dir.File("eq.txt") + " line 1:"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("the filter dropped"), std::string::npos) << result.err;
+  EXPECT_EQ(Listed(result.out, "f2Freq"), "500.00 Hz");
+}
+
+TEST(RenderCli, TestSignalIsAShortStereoSweep) {
+  ScratchDir dir;
+  const ToolResult result = RunTool({"--test-signal", dir.File("sweep.wav")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  Audio sweep;
+  ASSERT_TRUE(ReadAudio(dir.File("sweep.wav"), sweep));
+  EXPECT_EQ(sweep.channels, 2);
+  EXPECT_EQ(sweep.sampleRate, 48000);
+  EXPECT_EQ(sweep.Frames(), 6 * 48000);
+  double peak = 0.0;
+  for (double s : sweep.samples)
+    peak = std::max(peak, std::fabs(s));
+  EXPECT_NEAR(peak, 0.25, 0.001) << "the sweep should stand at -12 dBFS";
+}
+
+} // namespace
