@@ -1,0 +1,64 @@
+#include "tests/graphics/GraphicsTestPlug.h"
+
+#include "framework/IParam.h"
+
+#include <cstdio>
+
+GraphicsTestPlug::GraphicsTestPlug(const clap_host* host)
+    : IClapPlugin(host, kNumTestParams, "2-2", 1, "GraphicsTest", "GraphicsTest", "Tests", 0x10000,
+                  0x47725473, 0x54657374, 0, 0) {
+  AddParam(kParamPower, new IBoolParam("power", false));
+  AddParam(kParamGain, new IDoubleParam("gain", 1, "dB", 0.0, -12.0, 12.0));
+  AddParam(kParamFreq, new IDoubleExpParam("freq", 0, "Hz", 2.0, 1000.0, 20.0, 20000.0));
+  AddParam(kParamMix, new IDoubleParam("mix", 0, "%", 50.0, 0.0, 100.0));
+  AddParam(kParamMode, new IDoubleParam("mode", 0, "", 0.0, 0.0, 2.0));
+  AddParam(kParamTrigger, new IBoolParam("trigger", false));
+  AddParam(kParamLevel, new IDoubleParam("level", 1, "dB", -20.0, -60.0, 0.0));
+  AddParam(kParamInvert, new IBoolParam("invert", false, "Normal", "Inverted"));
+}
+
+TestGraphics* GraphicsTestPlug::MakeGraphics() {
+  mMade = new TestGraphics(this, 1600, 1054, 0);
+  mMade->SetDefaultScale(kScaleHalf);
+  mMade->SetHandleMouseOver(true);
+  return mMade;
+}
+
+void GraphicsTestPlug::BeginParamGesture(int paramIdx, bool lock) {
+  calls.push_back({'b', paramIdx, 0.0});
+  IClapPlugin::BeginParamGesture(paramIdx, lock);
+}
+
+void GraphicsTestPlug::EndParamGesture(int paramIdx, bool lock) {
+  calls.push_back({'e', paramIdx, 0.0});
+  IClapPlugin::EndParamGesture(paramIdx, lock);
+}
+
+void GraphicsTestPlug::OnParamChange(int paramIdx) {
+  calls.push_back({'c', paramIdx, GetParam(paramIdx)->GetNormalized()});
+}
+
+std::vector<std::string> GraphicsTestPlug::FlushToHost() {
+  const clap_plugin* plugin = GetClapPlugin();
+  auto params =
+      static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+  std::vector<std::string> events;
+  if (!params)
+    return events;
+  InputEvents in;
+  OutputEvents out;
+  params->flush(plugin, in.Get(), out.Get());
+  for (size_t i = 0; i < out.Count(); ++i) {
+    char text[64];
+    if (auto v = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
+      std::snprintf(text, sizeof text, "value %u %.6g", v->param_id, v->value);
+    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_BEGIN))
+      std::snprintf(text, sizeof text, "begin %u", g->param_id);
+    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_END))
+      std::snprintf(text, sizeof text, "end %u", g->param_id);
+    else
+      std::snprintf(text, sizeof text, "type %u", out.At(i)->type);
+    events.push_back(text);
+  }
+  return events;
+}

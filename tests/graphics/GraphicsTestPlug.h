@@ -1,0 +1,87 @@
+#pragma once
+// A small plug-in for the editor tests: a few parameters of each kind, the Linux graphics core
+// with a parameter-change timer that only records, and a log of what the core asks of the
+// plug-in base. Host events come out of the real "clap.params" flush.
+
+#include "clap/IClapPlugin.h"
+#include "graphics/IControls.h"
+#include "platform/linux/IGraphicsLinux.h"
+#include "tests/support/TestHost.h"
+
+#include <string>
+#include <vector>
+
+enum TestParam {
+  kParamPower,   // bool, off
+  kParamGain,    // double -12..12 dB, 0
+  kParamFreq,    // exp 20..20000 Hz, 1000
+  kParamMix,     // double 0..100 %, 50
+  kParamMode,    // double 0..2, 0: a three-state switch
+  kParamTrigger, // bool: a contact
+  kParamLevel,   // double -60..0 dB, -20: a fader
+  kParamInvert,  // bool, "Normal"/"Inverted", display negated not used
+  kNumTestParams
+};
+
+// The core with the view's parameter-change timer recorded instead of run.
+class TestGraphics : public IGraphicsLinux {
+public:
+  using IGraphicsLinux::IGraphicsLinux;
+
+  void SetParamChangeTimer(int ticks) override { timerTicks = ticks; }
+  void CancelParamChangeTimer() override { timerTicks = 0; }
+  bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int, IText*, IColor&,
+                       int, int, int) override {
+    promptControl = control;
+    promptParam = param;
+    promptRect = rect ? *rect : *control->GetTargetRECT();
+    return true;
+  }
+  void DrawScreen(const IRECT* rect) override { screenRect = *rect; }
+
+  int timerTicks = 0;
+  IControl* promptControl = nullptr;
+  IParam* promptParam = nullptr;
+  IRECT promptRect;
+  IRECT screenRect;
+};
+
+class GraphicsTestPlug : public IClapPlugin {
+public:
+  // One record per call from the editor side: 'b' gesture begin, 'e' gesture end, 'c' a change
+  // reaching OnParamChange with the parameter's normalised value.
+  struct Call {
+    char kind;
+    int param;
+    double value;
+    bool operator==(const Call& o) const {
+      return kind == o.kind && param == o.param && value == o.value;
+    }
+  };
+
+  explicit GraphicsTestPlug(const clap_host* host);
+
+  // Makes the core and hands it to the base once the test has attached its controls.
+  TestGraphics* MakeGraphics();
+  void AttachMadeGraphics() { AttachGraphics(mMade); }
+  TestGraphics* Graphics() const { return mMade; }
+
+  void BeginParamGesture(int paramIdx, bool lock) override;
+  void EndParamGesture(int paramIdx, bool lock) override;
+  void OnParamChange(int paramIdx) override;
+
+  // The events the host receives from a flush, as text: "begin 3", "value 3 0.25", "end 3".
+  std::vector<std::string> FlushToHost();
+
+  std::vector<Call> calls;
+
+private:
+  TestGraphics* mMade = nullptr;
+};
+
+// A host and the test plug-in with its core, ready for controls.
+struct EditorFixture {
+  TestHost host;
+  GraphicsTestPlug plug{host.Get()};
+  TestGraphics* graphics = plug.MakeGraphics();
+};
