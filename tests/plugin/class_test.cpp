@@ -1,0 +1,136 @@
+// PlugExample used directly, where a host cannot look: presets, band records, the custom-data
+// reader's limits, the response path holder and the deferred response reload.
+#include "plugin/PlugExample.h"
+#include "plugin/ResponsePath.h"
+#include "tests/support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const int kGraphView = 12, kTipoF1 = 16, kTipoF12 = 17;
+
+struct Instance {
+  TestHost host;
+  PlugExample plug{host.Get()};
+};
+
+bool On(PlugExample& plug, int idx) {
+  return plug.GetParam(idx)->GetNormalized() >= 0.5;
+}
+
+void Set(PlugExample& plug, int idx, double normalized) {
+  plug.GetParam(idx)->SetNormalized(normalized);
+  plug.OnParamChange(idx);
+}
+
+TEST(PlugExamplePresets, SixteenCapturedDefaultsWithDefaultCurrent) {
+  Instance instance;
+  PlugExample& plug = instance.plug;
+  ASSERT_EQ(plug.NPresets(), 16);
+  EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
+  const IPreset* first = plug.GetPreset(0);
+  EXPECT_STREQ(first->mName.Get(), "Default");
+  ASSERT_EQ(first->mChunk.GetCursor(), 337 + 4) << "57 non-global values and an empty path";
+  EXPECT_EQ(first->mChunk.Size(), 1365) << "room for the longest path";
+  for (int i = 0; i < 16; ++i) {
+    const IPreset* preset = plug.GetPreset(i);
+    SCOPED_TRACE("preset " + std::to_string(i));
+    EXPECT_TRUE(preset->mInitialized);
+    if (i > 0)
+      EXPECT_EQ(std::string(preset->mName.Get()), "- " + std::to_string(i + 1) + " -");
+    ASSERT_EQ(preset->mChunk.GetCursor(), first->mChunk.GetCursor());
+    EXPECT_EQ(std::memcmp(preset->mChunk.GetData(), first->mChunk.GetData(),
+                          size_t(first->mChunk.GetCursor())),
+              0);
+  }
+}
+
+TEST(PlugExamplePresets, RecallLeavesTheGraphViewsAlone) {
+  Instance instance;
+  PlugExample& plug = instance.plug;
+  for (int view = kGraphView; view < kGraphView + 4; ++view)
+    Set(plug, view, 0.0);
+  Set(plug, 0, 0.0);
+  Set(plug, kTipoF12, 1.0);
+  ASSERT_TRUE(plug.LoadPreset(5));
+  EXPECT_TRUE(On(plug, 0)) << "band 1's switch was not recalled";
+  EXPECT_FALSE(On(plug, kTipoF12)) << "TipoF12 was not recalled";
+  for (int view = kGraphView; view < kGraphView + 4; ++view)
+    EXPECT_FALSE(On(plug, view)) << "recalling a preset changed graph view " << view;
+}
+
+TEST(PlugExampleBands, TypeSwitchesOfTheOuterBands) {
+  Instance instance;
+  PlugExample& plug = instance.plug;
+  EXPECT_EQ(plug.GetBand(0).type, kPeaking) << "TipoF1 = 0";
+  EXPECT_EQ(plug.GetBand(11).type, kHighShelf) << "TipoF12 = 0, shown as Peak, is the high shelf";
+  Set(plug, kTipoF1, 1.0);
+  Set(plug, kTipoF12, 1.0);
+  EXPECT_EQ(plug.GetBand(0).type, kLowShelf) << "TipoF1 = 1";
+  EXPECT_EQ(plug.GetBand(11).type, kPeaking) << "TipoF12 = 1, shown as HighShelf, is peaking";
+  for (int band = 1; band < 11; ++band)
+    EXPECT_EQ(plug.GetBand(band).type, kPeaking) << "band " << band + 1;
+}
+
+TEST(PlugExampleBands, SampleRateRedesignsEveryBandAndKeepsItsSettings) {
+  Instance instance;
+  PlugExample& plug = instance.plug;
+  Set(plug, 19 + 3 * 6, 0.75); // band 7: +12 dB
+  plug.SetSampleRate(96000.0);
+  EXPECT_EQ(plug.GetSampleRate(), 96000.0);
+  for (int band = 0; band < 12; ++band) {
+    SCOPED_TRACE("band " + std::to_string(band + 1));
+    EQ_filter expected = plug.GetBand(band);
+    EXPECT_EQ(expected.sampleRate, 96000.0);
+    UpdateCoefficients(expected);
+    EXPECT_EQ(std::memcmp(&expected, &plug.GetBand(band), sizeof expected), 0)
+        << "coefficients not designed for the new rate";
+  }
+  EXPECT_EQ(plug.GetBand(6).gain, 12.0);
+  EXPECT_EQ(plug.GetBand(6).frequency, 1352.78);
+}
+
+// The custom data alone: a chunk that holds the whole state and a longer path than ever fits.
+TEST(PlugExampleCustomData, LengthFieldLimits) {
+  Instance instance;
+  PlugExample& plug = instance.plug;
+  struct Case {
+    int32_t length;
+    int pathBytes;
+    bool accepted;
+  };
+  const Case cases[] = {{1024, 1024, true},
+                        {1025, 1025, false},
+                        {-1, 8, false},
+                        {INT32_MAX, 8, false},
+                        {8, 7, false}};
+  for (const Case& c : cases) {
+    StateChunk chunk;
+    ASSERT_TRUE(chunk.Resize(341 + 4 + c.pathBytes));
+    ASSERT_TRUE(plug.SerializeState(&chunk));
+    chunk.SetCursor(341);
+    chunk.Put(&c.length);
+    const std::string path(size_t(c.pathBytes), 'p');
+    chunk.PutBytes(path.data(), c.pathBytes);
+    EXPECT_EQ(plug.UnserializeState(&chunk, 0), c.accepted ? 341 + 4 + c.length : -1)
+        << "length " << c.length << " with " << c.pathBytes << " bytes";
+  }
+}
+
+TEST(ResponsePath, RefusesPathsLongerThanTheStateHolds) {
+  ResponsePath path;
+  EXPECT_TRUE(path.Set("/a.csv"));
+  const std::string longest(kMaxResponsePathBytes, 'p');
+  EXPECT_TRUE(path.Set(longest.c_str()));
+  EXPECT_EQ(path.GetLength(), kMaxResponsePathBytes);
+  EXPECT_FALSE(path.Set((longest + "p").c_str()));
+  EXPECT_EQ(path.Get(), longest) << "a refused path changed the one held";
+  path.Clear();
+  EXPECT_STREQ(path.Get(), "");
+}
+
+} // namespace

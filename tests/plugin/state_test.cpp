@@ -1,0 +1,88 @@
+// The saved state as a host stores it: every parameter in index order, then the response path as
+// a 32-bit length and its bytes.
+#include "tests/plugin/PlugDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const size_t kParamBytes = 341;
+
+template <class T> T At(const std::vector<uint8_t>& bytes, size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+// The parameter part of a default state followed by a length field and path bytes.
+std::vector<uint8_t> StateWithPath(int32_t length, const std::string& path) {
+  PlugDriver source;
+  EXPECT_TRUE(source.plugin.Init());
+  std::vector<uint8_t> bytes = source.SaveState();
+  bytes.resize(kParamBytes);
+  const uint8_t* field = reinterpret_cast<const uint8_t*>(&length);
+  bytes.insert(bytes.end(), field, field + 4);
+  bytes.insert(bytes.end(), path.begin(), path.end());
+  return bytes;
+}
+
+TEST(PlugExampleState, DefaultStateIsTheParametersThenAnEmptyPath) {
+  PlugDriver driver;
+  ASSERT_TRUE(driver.plugin.Init());
+  const std::vector<uint8_t> bytes = driver.SaveState();
+  ASSERT_EQ(bytes.size(), kParamBytes + 4);
+  for (size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(bytes[i], 1) << "switch " << i << " is on by default";
+  EXPECT_EQ(bytes[16], 0) << "TipoF1";
+  EXPECT_EQ(bytes[17], 0) << "TipoF12";
+  EXPECT_EQ(At<double>(bytes, 18), 20.0) << "f1Freq, the first double";
+  EXPECT_EQ(At<double>(bytes, 18 + 8 * 2), 0.71) << "f1Q";
+  EXPECT_EQ(At<double>(bytes, 18 + 8 * 33), 18805.9) << "f12Freq";
+  EXPECT_EQ(bytes[314], 0) << "separator after FR_file";
+  EXPECT_EQ(bytes[339], 0) << "bypassEQ";
+  EXPECT_EQ(bytes[340], 0) << "splashScreen, the last parameter";
+  EXPECT_EQ(At<int32_t>(bytes, kParamBytes), 0) << "no response file: length 0, no bytes";
+}
+
+TEST(PlugExampleState, SavedStateRestoresAnotherInstance) {
+  PlugDriver source, target;
+  ASSERT_TRUE(source.plugin.Init());
+  ASSERT_TRUE(target.plugin.Init());
+  source.Flush({{5, 0.0}, {17, 1.0}, {19, 0.75}, {58, 0.25}, {59, 1.0}, {12, 0.0}});
+  const std::vector<uint8_t> saved = source.SaveState();
+  ASSERT_TRUE(target.LoadState(saved));
+  EXPECT_EQ(target.SaveState(), saved) << "the loaded instance saves different bytes";
+}
+
+TEST(PlugExampleState, LoadAcceptsOnlyPathLengthsThatFit) {
+  struct Case {
+    const char* what;
+    int32_t length;
+    std::string path;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the path /a.csv", 6, "/a.csv", true},
+      {"an empty path", 0, "", true},
+      {"an embedded zero byte", 3, std::string("a\0b", 3), true},
+      {"the longest path", 1024, std::string(1024, 'p'), true},
+      {"a negative length", -1, "/a.csv", false},
+      {"a length past the end", 6, "/a.", false},
+      {"a length above 1024", 1025, std::string(1020, 'p'), false},
+  };
+  for (const Case& c : cases) {
+    PlugDriver driver;
+    ASSERT_TRUE(driver.plugin.Init());
+    EXPECT_EQ(driver.LoadState(StateWithPath(c.length, c.path)), c.loads) << c.what;
+  }
+  PlugDriver driver;
+  ASSERT_TRUE(driver.plugin.Init());
+  std::vector<uint8_t> noLength = StateWithPath(0, "");
+  noLength.resize(kParamBytes + 3);
+  EXPECT_FALSE(driver.LoadState(noLength)) << "a length field cut short";
+}
+
+} // namespace
