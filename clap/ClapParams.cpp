@@ -62,13 +62,12 @@ bool IClapPlugin::ParamsTextToValue(clap_id id, const char* text, double* value)
     return true;
   }
   double plain = StrToDoubleC(text, nullptr);
+  // "nan" reads as a number, but no parameter has that value.
+  if (std::isnan(plain))
+    return false;
   if (param->IsDisplayNegated())
     plain = -plain;
-  const double normalized = param->ToNormalized(plain);
-  // "nan" reads as a number, but no parameter has that value.
-  if (std::isnan(normalized))
-    return false;
-  *value = normalized;
+  *value = param->ToNormalized(plain);
   return true;
 }
 

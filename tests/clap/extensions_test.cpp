@@ -1,0 +1,56 @@
+// The small extensions of the built plug-in: audio ports, latency, render, note ports and names.
+#include "tests/support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ClapExtensions, AudioPortsAreOneStereoMainPortEachWay) {
+  TestHost host;
+  TestPlugin plugin(host);
+  ASSERT_TRUE(plugin.Get() && plugin.Init());
+  const auto* ports = plugin.Ext<clap_plugin_audio_ports>(CLAP_EXT_AUDIO_PORTS);
+  ASSERT_NE(ports, nullptr);
+  for (const bool isInput : {true, false}) {
+    EXPECT_EQ(ports->count(plugin.Get(), isInput), 1u);
+    clap_audio_port_info info;
+    EXPECT_FALSE(ports->get(plugin.Get(), 1, isInput, &info));
+    ASSERT_TRUE(ports->get(plugin.Get(), 0, isInput, &info));
+    EXPECT_EQ(info.id, 0u);
+    EXPECT_STREQ(info.name, isInput ? "Input" : "Output");
+    EXPECT_EQ(info.channel_count, 2u);
+    EXPECT_STREQ(info.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ(info.flags, uint32_t(CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS |
+                                   CLAP_AUDIO_PORT_PREFERS_64BITS |
+                                   CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE));
+    EXPECT_EQ(info.in_place_pair, CLAP_INVALID_ID);
+  }
+}
+
+TEST(ClapExtensions, LatencyRenderAndNotes) {
+  TestHost host;
+  TestPlugin plugin(host);
+  ASSERT_TRUE(plugin.Get() && plugin.Init());
+  const auto* latency = plugin.Ext<clap_plugin_latency>(CLAP_EXT_LATENCY);
+  ASSERT_NE(latency, nullptr);
+  EXPECT_EQ(latency->get(plugin.Get()), 0u);
+
+  const auto* render = plugin.Ext<clap_plugin_render>(CLAP_EXT_RENDER);
+  ASSERT_NE(render, nullptr);
+  EXPECT_FALSE(render->has_hard_realtime_requirement(plugin.Get()));
+  EXPECT_TRUE(render->set(plugin.Get(), CLAP_RENDER_OFFLINE));
+  EXPECT_TRUE(render->set(plugin.Get(), CLAP_RENDER_REALTIME));
+  EXPECT_FALSE(render->set(plugin.Get(), 2));
+  EXPECT_FALSE(render->set(plugin.Get(), -1));
+
+  EXPECT_EQ(plugin->get_extension(plugin.Get(), CLAP_EXT_NOTE_PORTS), nullptr)
+      << "the equaliser takes no notes";
+  EXPECT_EQ(plugin->get_extension(plugin.Get(), CLAP_EXT_GUI), nullptr);
+  const auto* names = plugin.Ext<clap_plugin_note_name>(CLAP_EXT_NOTE_NAME);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->count(plugin.Get()), 0u);
+  clap_note_name name;
+  EXPECT_FALSE(names->get(plugin.Get(), 0, &name));
+}
+
+} // namespace

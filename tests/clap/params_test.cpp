@@ -1,0 +1,173 @@
+// "clap.params" of the built plug-in as a host uses it: parameter info, values, text both ways.
+#include "tests/support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Indexes of the plug-in's parameter table that these tests use.
+const clap_id kBand1On = 0;    // "f1_btn", boolean, on by default, texts OFF and ON
+const clap_id kBand1Freq = 18; // "f1Freq", 20 to 20000 Hz, exponential, 2 decimals
+const clap_id kBand1Gain = 19; // "f1Gain", -24 to 24 dB, 1 decimal
+
+struct ParamsFixture {
+  ParamsFixture() : plugin(host) {
+    ok = plugin.Get() && plugin.Init();
+    params = ok ? plugin.Params() : nullptr;
+    ok = ok && params;
+  }
+  // Sets a parameter the way a host does outside processing.
+  void Set(clap_id id, double value) {
+    InputEvents events;
+    events.Add(ParamValueEvent(0, id, value));
+    OutputEvents pushed;
+    params->flush(plugin.Get(), events.Get(), pushed.Get());
+  }
+  double Get(clap_id id) {
+    double value = -1.0;
+    EXPECT_TRUE(params->get_value(plugin.Get(), id, &value)) << "get_value(" << id << ")";
+    return value;
+  }
+  std::string Text(clap_id id, double value, uint32_t capacity = 64) {
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_TRUE(params->value_to_text(plugin.Get(), id, value, buffer, capacity));
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+  }
+  double FromText(clap_id id, const char* text) {
+    double value = -1.0;
+    EXPECT_TRUE(params->text_to_value(plugin.Get(), id, text, &value)) << "\"" << text << "\"";
+    return value;
+  }
+
+  TestHost host;
+  TestPlugin plugin;
+  const clap_plugin_params* params = nullptr;
+  bool ok = false;
+};
+
+TEST(ClapParams, InfoDescribesEveryParameterAndRefusesUnknownIndexes) {
+  ParamsFixture f;
+  ASSERT_TRUE(f.ok);
+  ASSERT_EQ(f.params->count(f.plugin.Get()), 61u);
+  for (uint32_t i = 0; i < 61; ++i) {
+    clap_param_info info;
+    ASSERT_TRUE(f.params->get_info(f.plugin.Get(), i, &info)) << "index " << i;
+    EXPECT_EQ(info.id, i);
+    EXPECT_NE(info.cookie, nullptr);
+    EXPECT_NE(info.name[0], '\0') << "index " << i;
+    EXPECT_EQ(info.module[0], '\0');
+    EXPECT_EQ(info.min_value, 0.0);
+    EXPECT_EQ(info.max_value, 1.0);
+    EXPECT_NE(info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+    EXPECT_NE(info.flags & CLAP_PARAM_REQUIRES_PROCESS, 0u);
+  }
+  clap_param_info info;
+  EXPECT_FALSE(f.params->get_info(f.plugin.Get(), 61, &info));
+  EXPECT_FALSE(f.params->get_info(f.plugin.Get(), UINT32_MAX, &info));
+  EXPECT_FALSE(f.params->get_info(f.plugin.Get(), 0, nullptr));
+  double value;
+  EXPECT_FALSE(f.params->get_value(f.plugin.Get(), 61, &value));
+  EXPECT_FALSE(f.params->get_value(f.plugin.Get(), 0, nullptr));
+  EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "params.get_info"));
+}
+
+TEST(ClapParams, DefaultValueFollowsThePresentValue) {
+  ParamsFixture f;
+  ASSERT_TRUE(f.ok);
+  clap_param_info info;
+  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1On, &info));
+  EXPECT_STREQ(info.name, "f1_btn");
+  EXPECT_NE(info.flags & CLAP_PARAM_IS_STEPPED, 0u) << "a switch is stepped";
+  EXPECT_EQ(info.default_value, 1.0);
+  f.Set(kBand1On, 0.0);
+  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1On, &info));
+  EXPECT_EQ(info.default_value, 0.0);
+
+  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1Freq, &info));
+  EXPECT_STREQ(info.name, "f1Freq");
+  EXPECT_EQ(info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+  f.Set(kBand1Freq, 0.25);
+  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1Freq, &info));
+  EXPECT_DOUBLE_EQ(info.default_value, 0.25);
+  EXPECT_DOUBLE_EQ(f.Get(kBand1Freq), 0.25);
+}
+
+TEST(ClapParams, ValueToTextFormatsAndCutsToTheBuffer) {
+  ParamsFixture f;
+  ASSERT_TRUE(f.ok);
+  const double plus3dB = (3.0 + 24.0) / 48.0;
+  struct Case {
+    clap_id id;
+    double value;
+    uint32_t capacity;
+    const char* text;
+  } cases[] = {
+      {kBand1Gain, plus3dB, 64, "+3.0 dB"},
+      {kBand1Gain, plus3dB, 4, "+3."}, // the number cut, no label
+      {kBand1Gain, plus3dB, 6, "+3.0 "},
+      {kBand1Gain, 0.5, 64, "0.0 dB"},
+      {kBand1Gain, 1.5, 64, "+24.0 dB"}, // clamped into 0..1
+      {kBand1Gain, -2.0, 64, "-24.0 dB"},
+      {kBand1On, 0.7, 64, "OFF"}, // truncated towards zero
+      {kBand1On, 1.0, 64, "ON"},
+      {kBand1Freq, 0.0, 64, "20.00 Hz"},
+      {kBand1Freq, 1.0, 64, "20000.00 Hz"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(f.Text(c.id, c.value, c.capacity), c.text)
+        << "id " << c.id << ", value " << c.value << ", capacity " << c.capacity;
+
+  char buffer[8] = "keep";
+  EXPECT_TRUE(f.params->value_to_text(f.plugin.Get(), kBand1Gain, 0.5, buffer, 0));
+  EXPECT_STREQ(buffer, "keep") << "capacity 0 must not write";
+  EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), kBand1Gain,
+                                       std::numeric_limits<double>::quiet_NaN(), buffer, 8));
+  EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), 61, 0.5, buffer, 8));
+  EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), kBand1Gain, 0.5, nullptr, 8));
+}
+
+TEST(ClapParams, TextToValueReadsDisplayTextsAndNumbers) {
+  ParamsFixture f;
+  ASSERT_TRUE(f.ok);
+  struct Case {
+    clap_id id;
+    const char* text;
+    double value;
+  } cases[] = {
+      {kBand1On, "ON", 1.0},         {kBand1On, "off", 0.0},  {kBand1Gain, "-6", 0.375},
+      {kBand1Gain, "  12 dB", 0.75}, {kBand1Gain, "99", 1.0}, {kBand1Gain, "abc", 0.5},
+      {kBand1Freq, "abc", 0.0}, // no number reads as 0, below the range
+      {kBand1Freq, "20000", 1.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(f.FromText(c.id, c.text), c.value, 1e-12) << "\"" << c.text << "\"";
+  EXPECT_EQ(f.Text(kBand1Freq, f.FromText(kBand1Freq, "1000")), "1000.00 Hz");
+
+  double value;
+  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, "nan", &value));
+  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Freq, "-nan", &value));
+  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, nullptr, &value));
+  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, "1", nullptr));
+  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), 200, "1", &value));
+}
+
+TEST(ClapParams, TextToValueIgnoresTheHostsLocale) {
+  ParamsFixture f;
+  ASSERT_TRUE(f.ok);
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    GTEST_SKIP() << "no de_DE.UTF-8 locale installed";
+  const double value = f.FromText(kBand1Gain, "2.5");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_DOUBLE_EQ(value, (2.5 + 24.0) / 48.0);
+}
+
+} // namespace

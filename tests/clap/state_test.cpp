@@ -1,0 +1,163 @@
+// "clap.state" of the built plug-in: the saved bytes, round trips through streams that move one
+// byte per call, and loads of truncated, oversized and malformed states.
+#include "tests/support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kParamBytes = 341; // 21 switches of one byte, 40 values of eight
+const int kCapacity = 1369;  // parameters, path length, the longest path of 1024 bytes
+const clap_id kBand1On = 0;
+const clap_id kBand1Gain = 19;
+const clap_id kOutGain = 58;
+
+struct StateFixture {
+  StateFixture() : plugin(host) {
+    ok = plugin.Get() && plugin.Init() && plugin.Params() && plugin.State();
+  }
+  void Set(clap_id id, double value) {
+    InputEvents events;
+    events.Add(ParamValueEvent(0, id, value));
+    OutputEvents pushed;
+    plugin.Params()->flush(plugin.Get(), events.Get(), pushed.Get());
+  }
+  std::vector<double> Values() {
+    std::vector<double> values(61);
+    for (clap_id id = 0; id < 61; ++id)
+      plugin.Params()->get_value(plugin.Get(), id, &values[id]);
+    return values;
+  }
+  std::vector<uint8_t> Save(StreamLimits limits = StreamLimits()) {
+    OutputStream stream(limits);
+    EXPECT_TRUE(plugin.State()->save(plugin.Get(), stream.Get())) << "save failed";
+    return stream.bytes;
+  }
+  bool Load(std::vector<uint8_t> bytes, StreamLimits limits = StreamLimits()) {
+    InputStream stream(std::move(bytes), limits);
+    return plugin.State()->load(plugin.Get(), stream.Get());
+  }
+
+  TestHost host;
+  TestPlugin plugin;
+  bool ok = false;
+};
+
+// A state as this plug-in writes it, with the parameter part of `from` and the given path.
+std::vector<uint8_t> WithPath(std::vector<uint8_t> state, int32_t length, const std::string& path) {
+  state.resize(kParamBytes);
+  const auto* l = reinterpret_cast<const uint8_t*>(&length);
+  state.insert(state.end(), l, l + 4);
+  state.insert(state.end(), path.begin(), path.end());
+  return state;
+}
+
+TEST(ClapState, SaveWritesParametersThenThePath) {
+  StateFixture f;
+  ASSERT_TRUE(f.ok);
+  const std::vector<uint8_t> state = f.Save();
+  ASSERT_EQ(state.size(), size_t(kParamBytes + 4)) << "parameters and an empty path";
+  for (int band = 0; band < 12; ++band)
+    EXPECT_EQ(state[band], 1) << "band " << band + 1 << " is on by default";
+  EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), std::vector<uint8_t>(4, 0));
+}
+
+TEST(ClapState, RoundTripsThroughStreamsOfOneBytePerCall) {
+  StateFixture a, b;
+  ASSERT_TRUE(a.ok && b.ok);
+  a.Set(kBand1On, 0.0);
+  a.Set(kBand1Gain, 0.8125);
+  a.Set(kOutGain, 0.25);
+  const std::vector<uint8_t> whole = a.Save();
+  StreamLimits oneByte;
+  oneByte.maxPerCall = 1;
+  EXPECT_EQ(a.Save(oneByte), whole) << "a stream taking one byte per call must get every byte";
+
+  InputStream stream(whole, oneByte);
+  ASSERT_TRUE(b.plugin.State()->load(b.plugin.Get(), stream.Get()));
+  EXPECT_GE(stream.calls, int(whole.size())) << "load stopped before the stream ended";
+  EXPECT_EQ(b.Values(), a.Values()) << "another instance must load what one saved";
+  EXPECT_EQ(b.Save(), whole);
+}
+
+TEST(ClapState, SaveFailsOnStreamErrorsAndOnStreamsThatTakeNothing) {
+  StateFixture f;
+  ASSERT_TRUE(f.ok);
+  StreamLimits limits[3];
+  limits[0].failAfter = 0;
+  limits[1].failAfter = 100;
+  limits[2].maxPerCall = 0;
+  for (const StreamLimits& l : limits) {
+    OutputStream stream(l);
+    EXPECT_FALSE(f.plugin.State()->save(f.plugin.Get(), stream.Get()))
+        << "failAfter " << l.failAfter << ", maxPerCall " << l.maxPerCall;
+    EXPECT_LT(stream.calls, 1000) << "save kept calling a stream that takes nothing";
+  }
+  EXPECT_FALSE(f.plugin.State()->save(f.plugin.Get(), nullptr));
+  const clap_ostream noWrite = {nullptr, nullptr};
+  EXPECT_FALSE(f.plugin.State()->save(f.plugin.Get(), &noWrite));
+}
+
+TEST(ClapState, LoadFailsOnStreamErrorsWithoutTouchingParameters) {
+  StateFixture source, f;
+  ASSERT_TRUE(source.ok && f.ok);
+  source.Set(kBand1Gain, 1.0);
+  const std::vector<uint8_t> state = source.Save();
+  const std::vector<double> before = f.Values();
+  for (int64_t failAfter : {0, 1, 100, kParamBytes + 3}) {
+    StreamLimits limits;
+    limits.failAfter = failAfter;
+    limits.maxPerCall = 7;
+    EXPECT_FALSE(f.Load(state, limits)) << "error after " << failAfter << " bytes";
+    EXPECT_EQ(f.Values(), before) << "error after " << failAfter << " bytes changed parameters";
+  }
+  EXPECT_FALSE(f.plugin.State()->load(f.plugin.Get(), nullptr));
+  const clap_istream noRead = {nullptr, nullptr};
+  EXPECT_FALSE(f.plugin.State()->load(f.plugin.Get(), &noRead));
+}
+
+TEST(ClapState, RefusesEveryTruncation) {
+  StateFixture f;
+  ASSERT_TRUE(f.ok);
+  const std::vector<uint8_t> state = WithPath(f.Save(), 5, "/a/b5");
+  for (size_t length = 0; length < state.size(); ++length)
+    EXPECT_FALSE(f.Load(std::vector<uint8_t>(state.begin(), state.begin() + length)))
+        << "a state cut to " << length << " of " << state.size() << " bytes was accepted";
+  EXPECT_TRUE(f.Load(state));
+}
+
+TEST(ClapState, RefusesBadPathLengthsAndOversizedStates) {
+  StateFixture f;
+  ASSERT_TRUE(f.ok);
+  const std::vector<uint8_t> base = f.Save();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> state;
+    bool accepted;
+  } cases[] = {
+      {"length -1", WithPath(base, -1, ""), false},
+      {"length 1025", WithPath(base, 1025, std::string(1025, 'p')), false},
+      {"length past the end", WithPath(base, 40, "/short"), false},
+      {"length 1024", WithPath(base, 1024, "/" + std::string(1023, 'p')), true},
+      {"one byte past the capacity", WithPath(base, 1024, std::string(1025, 'p')), false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(f.Load(c.state), c.accepted) << c.name;
+}
+
+TEST(ClapState, NeverReadsBytesLeftByAnEarlierLoad) {
+  StateFixture f;
+  ASSERT_TRUE(f.ok);
+  const std::vector<uint8_t> longPath = WithPath(f.Save(), 100, "/" + std::string(99, 'q'));
+  ASSERT_TRUE(f.Load(longPath));
+  // The same state cut inside the path: the rest of the path is still in the plug-in's buffer.
+  const std::vector<uint8_t> cut(longPath.begin(), longPath.begin() + kParamBytes + 4 + 50);
+  EXPECT_FALSE(f.Load(cut)) << "the missing bytes were taken from the previous state";
+}
+
+} // namespace
