@@ -47,7 +47,8 @@ public:
   // Main thread, from the host's destroy.
   ~PlugExample() override = default;
 
-  // Main thread inside activate, lock held: clears the band histories and nothing else.
+  // Lock held: activate (main thread), the host's reset and stop processing (audio thread). Clears
+  // the band histories and nothing else, so a seek or a re-activation starts clean.
   void Reset() override;
   // Any thread that holds the lock: host events (audio thread), flush, state and preset loads.
   void OnParamChange(int paramIdx) override;
@@ -64,7 +65,6 @@ public:
   void OnHostCallback() override;
 
   const EQ_filter& GetBand(int band) const { return mBands[band]; }
-  const double* GetResponse() const { return mResponse; }
 
 private:
   void AddParams();

@@ -1,0 +1,36 @@
+// Changes that need the response file read again, automated from the audio thread: the plug-in
+// asks the host for a main-thread callback instead of reading there, and asks once per reload.
+#include "tests/plugin/PlugDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const clap_id kFreqResponse = 54, kSeparator = 55, kUnload = 57, kOut = 58;
+
+TEST(PlugExampleReload, AutomatedReloadAsksForOneMainThreadCallback) {
+  PlugDriver driver;
+  EXPECT_EQ(driver.host.requestCallbackCount, 0) << "the host was called during create";
+  ASSERT_TRUE(driver.plugin.Ready(48000.0, 64));
+  EXPECT_EQ(driver.host.requestCallbackCount, 0) << "init reads the response without asking";
+
+  const Stereo silence = Impulse(64, 0.0);
+  driver.Process(silence, {{kOut, 0.25}});
+  EXPECT_EQ(driver.host.requestCallbackCount, 0) << "a change that reads no file asked";
+
+  driver.Process(silence, {{kFreqResponse, 0.5}});
+  EXPECT_EQ(driver.host.requestCallbackCount, 1) << "FR_file automated from process";
+  driver.Process(silence, {{kSeparator, 1.0}, {kFreqResponse, 0.6}});
+  EXPECT_EQ(driver.host.requestCallbackCount, 1) << "asked again while a reload was pending";
+
+  driver.plugin->on_main_thread(driver.plugin.Get());
+  driver.Process(silence, {{kUnload, 1.0}});
+  EXPECT_EQ(driver.host.requestCallbackCount, 1) << "unload without a file selector reloaded";
+  driver.Process(silence, {{kSeparator, 0.0}});
+  EXPECT_EQ(driver.host.requestCallbackCount, 2) << "separator automated after the callback";
+  driver.plugin->on_main_thread(driver.plugin.Get());
+  driver.plugin->on_main_thread(driver.plugin.Get());
+  EXPECT_EQ(driver.host.requestCallbackCount, 2) << "the callback itself asked for more";
+}
+
+} // namespace
