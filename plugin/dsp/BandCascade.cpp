@@ -2,6 +2,28 @@
 
 #include <cmath>
 
+#include "plugin/dsp/BandKernels.h"
+
+namespace {
+
+// Chosen once when the library loads, before any audio thread can call in.
+BandKernel ChooseKernel() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx"))
+    return ProcessBandsAvx;
+#endif
+  return ProcessBandsStereo;
+}
+
+const BandKernel kBandKernel = ChooseKernel();
+
+double OutputFactor(double outGainDb) {
+  return std::pow(10.0, 0.05 * outGainDb);
+}
+
+} // namespace
+
 void ProcessCascadeReference(EQ_filter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                              double** inputs, double** outputs, int nFrames) {
   for (int i = 0; i < nFrames; ++i) {
@@ -13,12 +35,28 @@ void ProcessCascadeReference(EQ_filter* bands, const uint8_t* bandOn, bool bypas
             x = ProcessSample(bands[k], channel, x);
         }
       }
-      outputs[channel][i] = x * std::pow(10.0, 0.05 * outGainDb);
+      outputs[channel][i] = x * OutputFactor(outGainDb);
     }
   }
 }
 
 void ProcessCascade(EQ_filter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     double** inputs, double** outputs, int nFrames) {
-  ProcessCascadeReference(bands, bandOn, bypass, outGainDb, inputs, outputs, nFrames);
+  if (nFrames <= 0)
+    return;
+  const double gain = OutputFactor(outGainDb);
+  EQ_filter* on[kNumBands];
+  int nOn = 0;
+  for (int k = 0; k < kNumBands && !bypass; ++k) {
+    if (bandOn[k] == 1)
+      on[nOn++] = &bands[k];
+  }
+  if (nOn == 0) {
+    for (int channel = 0; channel < 2; ++channel) {
+      for (int i = 0; i < nFrames; ++i)
+        outputs[channel][i] = inputs[channel][i] * gain;
+    }
+    return;
+  }
+  kBandKernel(on, nOn, gain, inputs, outputs, nFrames);
 }
