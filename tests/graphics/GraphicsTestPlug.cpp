@@ -17,8 +17,13 @@ GraphicsTestPlug::GraphicsTestPlug(const clap_host* host)
   AddParam(kParamInvert, new IBoolParam("invert", false, "Normal", "Inverted"));
 }
 
-TestGraphics* GraphicsTestPlug::MakeGraphics() {
-  mMade = new TestGraphics(this, 1600, 1054, 0);
+GraphicsTestPlug::~GraphicsTestPlug() {
+  if (GetGraphics() != mMade)
+    delete mMade;
+}
+
+TestGraphics* GraphicsTestPlug::MakeGraphics(int width, int height) {
+  mMade = new TestGraphics(this, width, height, 0);
   mMade->SetDefaultScale(kScaleHalf);
   mMade->SetHandleMouseOver(true);
   return mMade;
@@ -36,6 +41,14 @@ void GraphicsTestPlug::EndParamGesture(int paramIdx, bool lock) {
 
 void GraphicsTestPlug::OnParamChange(int paramIdx) {
   calls.push_back({'c', paramIdx, GetParam(paramIdx)->GetNormalized()});
+}
+
+bool GraphicsTestPlug::OnEditorRescale(int scale) {
+  ++rescales;
+  mMade->Rescale(scale);
+  if (resourceTables[scale])
+    mMade->PreloadBitmaps(resourceTables[scale]);
+  return true;
 }
 
 std::vector<std::string> GraphicsTestPlug::FlushToHost() {

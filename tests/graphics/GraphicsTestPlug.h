@@ -60,20 +60,27 @@ public:
   };
 
   explicit GraphicsTestPlug(const clap_host* host);
+  // Deletes a core that was never attached; an attached one is the base's.
+  ~GraphicsTestPlug() override;
 
-  // Makes the core and hands it to the base once the test has attached its controls.
-  TestGraphics* MakeGraphics();
+  // Makes the core (editor-sized by default); AttachMadeGraphics hands it to the base once the
+  // test has attached its controls.
+  TestGraphics* MakeGraphics(int width = 1600, int height = 1054);
   void AttachMadeGraphics() { AttachGraphics(mMade); }
   TestGraphics* Graphics() const { return mMade; }
 
   void BeginParamGesture(int paramIdx, bool lock) override;
   void EndParamGesture(int paramIdx, bool lock) override;
   void OnParamChange(int paramIdx) override;
+  // Editor thread: as an editor's hook, switches the draw bitmap and loads that scale's table.
+  bool OnEditorRescale(int scale) override;
 
   // The events the host receives from a flush, as text: "begin 3", "value 3 0.25", "end 3".
   std::vector<std::string> FlushToHost();
 
   std::vector<Call> calls;
+  const IBitmapResource* resourceTables[2] = {nullptr, nullptr};
+  int rescales = 0;
 
 private:
   TestGraphics* mMade = nullptr;

@@ -1,0 +1,217 @@
+// A scene of stock controls with the real built-in artwork and fonts, drawn at both scales and
+// held against golden images in tests/data/graphics. QUILLMOOR_UPDATE_GOLDEN=1 rewrites them; a
+// mismatch leaves the rendering and a difference image in the test output folder.
+
+#include "framework/IParam.h"
+#include "raster/RasterPNG.h"
+#include "tests/graphics/GraphicsTestPlug.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// The editor's resource pairs this scene uses.
+const IBitmapResource kFullTable[] = {{100, "img/bg@2x.png"},
+                                      {110, "img/on_off@2x.png"},
+                                      {120, "img/leyenda_btn@2x.png"},
+                                      {130, "img/qmoor_knob_60@2x.png"},
+                                      {180, "img/target_response@2x.png"},
+                                      {190, "img/fileX@2x.png"},
+                                      {200, "img/gainHandle@2x.png"},
+                                      {220, "img/bypassEQ@2x.png"},
+                                      {0, nullptr}};
+const IBitmapResource kHalfTable[] = {{101, "img/bg.png"},
+                                      {111, "img/on_off.png"},
+                                      {121, "img/leyenda_btn.png"},
+                                      {131, "img/qmoor_knob_60.png"},
+                                      {181, "img/target_response.png"},
+                                      {191, "img/fileX.png"},
+                                      {201, "img/gainHandle.png"},
+                                      {221, "img/bypassEQ.png"},
+                                      {0, nullptr}};
+
+constexpr int kSceneW = 640;
+constexpr int kSceneH = 400;
+
+// Stock controls over the top-left corner of the editor's background, bound to the test
+// plug-in's parameters at chosen values.
+struct RenderScene {
+  TestHost host;
+  GraphicsTestPlug plug{host.Get()};
+  TestGraphics* graphics = plug.MakeGraphics(kSceneW, kSceneH);
+
+  explicit RenderScene(int scale) {
+    // Construction order of an editor: controls, fonts, then the link to the plug-in.
+    plug.resourceTables[kScaleFull] = kFullTable;
+    plug.resourceTables[kScaleHalf] = kHalfTable;
+    SetParam(kParamPower, 1.0);
+    SetParam(kParamGain, 0.25);
+    SetParam(kParamFreq, 0.75);
+    SetParam(kParamMix, 1.0);
+    SetParam(kParamTrigger, 1.0);
+
+    graphics->AttachBackground(IBitmap(101, 1600, 1054));
+    const IBitmap onOff(111, 88, 36, 2), knob(131, 72, 72, 60), handle(201, 40, 36, 1),
+        legend(121, 24, 24, 2), target(181, 154, 32, 1), fileX(191, 40, 40, 2),
+        bypass(221, 42, 36, 2);
+    Attach(new ISwitchControl(&plug, 40, 40, kParamPower, &onOff));
+    Attach(new ISwitchControl(&plug, 154, 40, kParamInvert, &onOff));
+    Attach(new IContactControl(&plug, 268, 38, kParamTrigger, &fileX));
+    Attach(new ISwitchControl(&plug, 330, 40, kParamPower, &bypass));
+    Attach(new ISwitchControl(&plug, 400, 42, kParamMode, &target));  // one frame, off: not drawn
+    Attach(new ISwitchControl(&plug, 400, 90, kParamPower, &target)); // one frame, on
+    Attach(new IBitmapControl(&plug, 580, 46, kParamPower, &legend));
+    for (int i = 0; i < 4; ++i) {
+      static const int params[] = {kParamGain, kParamFreq, kParamMix, kParamLevel};
+      IKnobMultiControl* k =
+          Attach(new IKnobMultiControl(&plug, 48 + 114 * i, 150, params[i], &knob));
+      if (i == 3)
+        k->GrayOut(true);
+    }
+    Attach(new IFaderControl(&plug, 40, 300, 300, kParamLevel, &handle, kFaderHorizontal));
+    Attach(new IFaderControl(&plug, 560, 140, 240, kParamMix, &handle, kFaderVertical));
+
+    const IText value(36, IColor(0xFFFFFFFF), "Bahnschrift", kTextBold, kAlignCentre);
+    const IText status(32, IColor(0x69FFFFFF), "Arial", 0, kAlignLeft);
+    const IText output(28, IColor(0xFF0A1F05), "Consolas", kTextBold, kAlignRight);
+    const IText agency(40, IColor(0xFFE0C060), "Agency FB", 0, kAlignCentre);
+    Label(IRECT(40, 40, 128, 76), value, "1"); // over its switch, as the band numbers are
+    Label(IRECT(40, 230, 400, 262), value, "1000 Hz  -6.0 dB  0.71");
+    Label(IRECT(14, 8, 420, 30), status, "FILE NOT FOUND: /tmp/none.csv");
+    Label(IRECT(380, 340, 620, 368), output, "-12.5 dB");
+    Label(IRECT(380, 300, 620, 340), agency, "QUILLMOOR");
+
+    graphics->LoadFont(240, "img/AGENCYB.TTF");
+    graphics->LoadFont(250, "img/consolab.ttf");
+    graphics->LoadFont(260, "img/bahnschrift.ttf");
+    plug.AttachMadeGraphics();
+    EXPECT_TRUE(graphics->ApplyScale(scale));
+  }
+
+  template <class Control> Control* Attach(Control* control) {
+    graphics->AttachControl(control);
+    return control;
+  }
+  void Label(IRECT area, IText style, const char* text) {
+    Attach(new ITextControl(&plug, &area, &style, text));
+  }
+  void SetParam(int idx, double normalized) { plug.GetParam(idx)->SetNormalized(normalized); }
+
+  const RasterBitmap* Render() {
+    IRECT area;
+    graphics->IsDirty(&area);
+    graphics->Draw(&area);
+    return graphics->GetDrawBitmap();
+  }
+};
+
+std::string GoldenPath(const char* name) {
+  return std::string(QUILLMOOR_GRAPHICS_GOLDEN) + "/" + name;
+}
+
+std::string OutputPath(const char* name) {
+  mkdir(QUILLMOOR_TEST_OUTPUT, 0755);
+  return std::string(QUILLMOOR_TEST_OUTPUT) + "/" + name;
+}
+
+std::unique_ptr<RasterMemBitmap> ReadPNG(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+  }
+  return std::unique_ptr<RasterMemBitmap>(RasterLoadPNG(bytes.data(), bytes.size()));
+}
+
+// Anti-aliasing may move with the font engine's version: a pixel counts as different when a
+// channel is off by more than kChannelTolerance, and a few such pixels are allowed.
+constexpr int kChannelTolerance = 24;
+constexpr double kDifferentShare = 0.002;
+
+void ExpectMatchesGolden(const RasterBitmap& rendered, const char* name) {
+  const std::string golden = GoldenPath(name);
+  if (std::getenv("QUILLMOOR_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(RasterWritePNG(rendered, golden.c_str())) << "cannot write " << golden;
+    return;
+  }
+  const auto expected = ReadPNG(golden);
+  ASSERT_TRUE(expected) << golden << " is missing; QUILLMOOR_UPDATE_GOLDEN=1 makes it";
+  ASSERT_EQ(expected->GetWidth(), rendered.GetWidth()) << name;
+  ASSERT_EQ(expected->GetHeight(), rendered.GetHeight()) << name;
+
+  RasterMemBitmap difference(rendered.GetWidth(), rendered.GetHeight());
+  int different = 0;
+  for (int y = 0; y < rendered.GetHeight(); ++y) {
+    for (int x = 0; x < rendered.GetWidth(); ++x) {
+      const uint32_t a = rendered.GetBits()[y * rendered.GetRowSpan() + x];
+      const uint32_t b = expected->GetBits()[y * expected->GetRowSpan() + x];
+      int worst = 0;
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+      const bool off = worst > kChannelTolerance;
+      different += off;
+      const uint32_t grey = ((b >> 8) & 0xFF) / 3;
+      difference.GetBits()[y * difference.GetRowSpan() + x] =
+          off ? 0xFFFF0000 : 0xFF000000 | grey << 16 | grey << 8 | grey;
+    }
+  }
+  const double share = double(different) / (rendered.GetWidth() * rendered.GetHeight());
+  if (share > kDifferentShare) {
+    RasterWritePNG(rendered, OutputPath((std::string("rendered-") + name).c_str()).c_str());
+    RasterWritePNG(difference, OutputPath((std::string("difference-") + name).c_str()).c_str());
+  }
+  EXPECT_LE(share, kDifferentShare)
+      << name << ": " << different << " pixels differ; see " << QUILLMOOR_TEST_OUTPUT;
+}
+
+TEST(GraphicsRender, StockControlsAtBothScales) {
+  struct Case {
+    int scale;
+    const char* golden;
+  } cases[] = {{kScaleFull, "controls-full.png"}, {kScaleHalf, "controls-half.png"}};
+  for (const Case& c : cases) {
+    RenderScene scene(c.scale);
+    const RasterBitmap* bitmap = scene.Render();
+    ASSERT_EQ(bitmap->GetWidth(), kSceneW >> c.scale);
+    ExpectMatchesGolden(*bitmap, c.golden);
+  }
+}
+
+TEST(GraphicsRender, PartialRedrawEqualsAFreshOneInsideTheArea) {
+  // A knob and a fader moved and a switch hidden, redrawn on their own, must leave within the
+  // redrawn area the pixels of a scene drawn afresh. (Controls that reach out of the area draw
+  // over their old selves there; outside it nothing is promised.)
+  for (int scale : {kScaleFull, kScaleHalf}) {
+    RenderScene edited(scale);
+    edited.Render();
+    edited.graphics->SetParameterFromPlug(kParamMix, 0.3, true);
+    edited.graphics->GetControl(2)->Hide(true);
+    IRECT area;
+    ASSERT_TRUE(edited.graphics->IsDirty(&area));
+    edited.graphics->Draw(&area);
+    const RasterBitmap* partial = edited.graphics->GetDrawBitmap();
+
+    RenderScene fresh(scale);
+    fresh.graphics->SetParameterFromPlug(kParamMix, 0.3, true);
+    fresh.graphics->GetControl(2)->Hide(true);
+    const RasterBitmap* full = fresh.Render();
+
+    int different = 0;
+    for (int y = area.T >> scale; y < area.B >> scale; ++y)
+      for (int x = area.L >> scale; x < area.R >> scale; ++x)
+        different += partial->GetBits()[y * partial->GetRowSpan() + x] !=
+                     full->GetBits()[y * full->GetRowSpan() + x];
+    EXPECT_EQ(different, 0) << "scale " << scale << ": the incremental redraw left stale pixels";
+  }
+}
+
+} // namespace
