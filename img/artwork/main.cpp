@@ -1,0 +1,40 @@
+// Draws the editor's images into the folder given as the only argument: for each, the full-scale
+// "<name>@2x.png" and the half-scale "<name>.png".
+
+#include "img/artwork/Artwork.h"
+#include "raster/RasterPNG.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool Write(const Canvas& canvas, const std::string& path) {
+  const auto bitmap = canvas.ToBitmap();
+  if (bitmap && RasterWritePNG(*bitmap, path.c_str()))
+    return true;
+  std::fprintf(stderr, "quillmoor-artwork: cannot write %s\n", path.c_str());
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: quillmoor-artwork <output folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  for (const ArtworkImage& image : kArtwork) {
+    Canvas strip(image.width, image.frameHeight * image.frames);
+    for (int f = 0; f < image.frames; ++f) {
+      Canvas frame(image.width, image.frameHeight);
+      image.paint(frame, f);
+      strip.Place(frame, f * image.frameHeight);
+    }
+    if (!Write(strip, folder + "/" + image.name + "@2x.png") ||
+        !Write(strip.Halved(), folder + "/" + image.name + ".png"))
+      return 1;
+  }
+  return 0;
+}
