@@ -3,6 +3,7 @@
 // return value instead of throwing, and keep their storage when they shrink, so that code on the
 // audio thread can resize within what was reserved beforehand without allocating.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -74,42 +75,14 @@ public:
   int GetLength() const { return mBuf.GetSize() > 0 ? mBuf.GetSize() - 1 : 0; }
 
   // Copies at most maxLen bytes of text (all of it when maxLen is negative); null empties the
-  // string. False, leaving the string as it was, when it cannot grow.
-  bool Set(const char* text, int maxLen = -1) {
-    const int n = Measure(text, maxLen);
-    if (!mBuf.Reserve(n + 1))
-      return false;
-    // text may point into this string's own storage.
-    if (n > 0)
-      std::memmove(mBuf.Get(), text, size_t(n));
-    mBuf.Resize(n + 1);
-    mBuf.Get()[n] = '\0';
-    return true;
-  }
-
+  // string. text may point into this string. False, leaving the string as it was, when it
+  // cannot grow.
+  bool Set(const char* text, int maxLen = -1);
   // Appends at most maxLen bytes of text (all of it when maxLen is negative).
-  bool Append(const char* text, int maxLen = -1) {
-    const int n = Measure(text, maxLen);
-    const int len = GetLength();
-    if (!mBuf.Reserve(len + n + 1))
-      return false;
-    if (n > 0)
-      std::memmove(mBuf.Get() + len, text, size_t(n));
-    mBuf.Resize(len + n + 1);
-    mBuf.Get()[len + n] = '\0';
-    return true;
-  }
-
+  bool Append(const char* text, int maxLen = -1);
   void Clear() { Set(nullptr); }
 
 private:
-  static int Measure(const char* text, int maxLen) {
-    if (!text || maxLen == 0)
-      return 0;
-    const size_t n = maxLen < 0 ? std::strlen(text) : strnlen(text, size_t(maxLen));
-    return n > size_t(INT32_MAX - 1) ? INT32_MAX - 1 : int(n);
-  }
-
   HeapBuf mBuf;
 };
 

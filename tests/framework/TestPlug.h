@@ -1,0 +1,67 @@
+#pragma once
+// A plug-in for the framework's own tests: the pure operations are stubs that record, in
+// order, what the base asks of its binding and of its hooks.
+
+#include "framework/IAudioPlugin.h"
+
+#include <string>
+#include <vector>
+
+class TestPlug : public IAudioPlugin {
+public:
+  explicit TestPlug(const char* channelIO = "1-1 2-2", int nPresets = 0, int plugDoes = 0,
+                    const char* effectName = "Effect", const char* mfrName = "vendor")
+      : IAudioPlugin(0, channelIO, nPresets, effectName, "", mfrName, 0x10000, 0x516C6D52,
+                     0x6E563037, 0, plugDoes) {}
+
+  // Each entry is "what index", e.g. "begin 5", "notify 5 0.25", "change 3".
+  std::vector<std::string> mCalls;
+  std::vector<IMidiMsg> mSent;
+  // SendMidiMsg answers these in turn, then true.
+  std::vector<bool> mSendAnswers;
+
+  void Record(const char* what, int idx) {
+    mCalls.push_back(std::string(what) + " " + std::to_string(idx));
+  }
+
+  void OnParamChange(int paramIdx) override { Record("change", paramIdx); }
+  void OnPresetRestored(int presetIdx) override { Record("restored", presetIdx); }
+  bool AllocStateBuffer(int) override { return true; }
+  bool AllocBankBuffer(int) override { return true; }
+  void BeginParamGesture(int paramIdx, bool) override { Record("begin", paramIdx); }
+  void NotifyParamValue(int paramIdx, double normalizedValue, bool) override {
+    Record("notify", paramIdx);
+    mCalls.back() += " " + std::to_string(normalizedValue);
+  }
+  void EndParamGesture(int paramIdx, bool) override { Record("end", paramIdx); }
+  void SpareHookC() override {}
+  double GetSamplePos() override { return 0.0; }
+  double GetTempo() override { return 120.0; }
+  void GetTimeSig(int* numerator, int* denominator) override {
+    *numerator = 4;
+    *denominator = 4;
+  }
+  bool IsRenderingOffline() override { return false; }
+  bool RequestEditorResize(int, int) override { return false; }
+  void OnHostInit() override {}
+  bool SendMidiMsg(const IMidiMsg* msg) override {
+    mSent.push_back(*msg);
+    const size_t i = mSent.size() - 1;
+    return i < mSendAnswers.size() ? bool(mSendAnswers[i]) : true;
+  }
+  bool SendSysEx(const SysExMsg*) override { return true; }
+};
+
+// The regular expression that matches an assertion's message, with the function and the text
+// taken literally.
+inline std::string AssertionMessage(const char* text, const char* function) {
+  std::string pattern;
+  const std::string literal =
+      std::string("assertion \"") + text + "\" failed in function \"" + function + "\"";
+  for (char c : literal) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+      pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}

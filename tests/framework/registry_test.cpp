@@ -1,0 +1,168 @@
+#include "framework/IAudioPlugin.h"
+
+#include "tests/framework/TestPlug.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using Calls = std::vector<std::string>;
+
+TEST(AudioPlugin, ConstructionSetsIdentityAndDefaults) {
+  TestPlug plug("1-1 2-2", 3, kPlugIsInst | kPlugDoesMidi);
+  EXPECT_STREQ(plug.GetEffectName(), "Effect");
+  EXPECT_STREQ(plug.GetProductName(), "");
+  EXPECT_STREQ(plug.GetMfrName(), "vendor");
+  EXPECT_EQ(plug.GetUniqueID(), 0x516C6D52);
+  EXPECT_EQ(plug.GetMfrID(), 0x6E563037);
+  EXPECT_EQ(plug.GetEffectVersion(), 0x10000);
+  EXPECT_EQ(plug.GetFlags(), 7u);
+  EXPECT_EQ(plug.GetSampleRate(), 44100.0);
+  EXPECT_EQ(plug.GetBlockSize(), 0);
+  EXPECT_EQ(plug.GetLatency(), 0);
+  EXPECT_EQ(plug.GetPresetSize(), -1);
+  EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
+  EXPECT_EQ(plug.GetTimedGestureParam(), -1);
+  EXPECT_EQ(plug.GetGraphics(), nullptr);
+  EXPECT_EQ(plug.NParams(), 0);
+  ASSERT_EQ(plug.NPresets(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(plug.GetPreset(i)->mName.Get(), "- " + std::to_string(i + 1) + " -");
+    EXPECT_FALSE(plug.GetPreset(i)->mInitialized) << "preset " << i;
+  }
+  EXPECT_EQ(plug.GetPreset(3), nullptr);
+
+  plug.SetFlag(kPlugSampleRateSet | kPlugBlockSizeSet, true);
+  EXPECT_EQ(plug.GetFlags(), 31u);
+  plug.SetFlag(kPlugSampleRateSet, false);
+  EXPECT_EQ(plug.GetFlags(), 23u);
+}
+
+TEST(AudioPlugin, NullNamesAreEmpty) {
+  TestPlug plug("1-1", 0, 0, nullptr, nullptr);
+  EXPECT_STREQ(plug.GetEffectName(), "");
+  EXPECT_STREQ(plug.GetMfrName(), "");
+}
+
+TEST(ChannelIO, StringGivesConfigurationsAndChannelCounts) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int, int>> configs;
+    int nIn, nOut;
+  } cases[] = {
+      {"1-1 2-2", {{1, 1}, {2, 2}}, 2, 2}, {"2-2", {{2, 2}}, 2, 2}, {"0-2", {{0, 2}}, 0, 2},
+      {"2-1 1-3", {{2, 1}, {1, 3}}, 2, 3}, {nullptr, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TestPlug plug(c.text);
+    const char* name = c.text ? c.text : "(null)";
+    ASSERT_EQ(plug.NChannelIO(), int(c.configs.size())) << name;
+    for (int i = 0; i < plug.NChannelIO(); ++i) {
+      EXPECT_EQ(plug.GetChannelIO(i).mIn, c.configs[i].first) << name << ", configuration " << i;
+      EXPECT_EQ(plug.GetChannelIO(i).mOut, c.configs[i].second) << name << ", configuration " << i;
+    }
+    EXPECT_EQ(plug.NInChannels(), c.nIn) << name;
+    EXPECT_EQ(plug.NOutChannels(), c.nOut) << name;
+    EXPECT_EQ(plug.GetInputPointers() == nullptr, c.nIn == 0) << name;
+    EXPECT_EQ(plug.GetOutputPointers() == nullptr, c.nOut == 0) << name;
+  }
+}
+
+TEST(AudioPluginDeathTest, ProgramConstantsAreChecked) {
+  EXPECT_DEATH(TestPlug("22"), AssertionMessage("channelIOStrInvalid", "ParseChannelIO"));
+  EXPECT_DEATH(TestPlug("1-1 x"), AssertionMessage("channelIOStrInvalid", "ParseChannelIO"));
+  EXPECT_DEATH(
+      TestPlug("1-1", 0, 8),
+      AssertionMessage("plugDoes == (plugDoes & (kPlugIsInst | kPlugDoesMidi))", "IAudioPlugin"));
+  EXPECT_DEATH(IMidiMsg(0, 0x90, 128, 1), AssertionMessage("d1 >= 0 && d1 <= 127", "IMidiMsg"));
+  EXPECT_DEATH(IMidiMsg(0, 0x90, 1, -1), AssertionMessage("d2 >= 0 && d2 <= 127", "IMidiMsg"));
+}
+
+TEST(ParamRegistry, ParamsAreAddedInIndexOrder) {
+  TestPlug plug;
+  plug.AddParam(0, new IBoolParam("a", false));
+  plug.AddParam(1, new IDoubleParam("b", 1, "", 0, -1, 1));
+  EXPECT_EQ(plug.NParams(), 2);
+  EXPECT_STREQ(plug.GetParam(1)->GetName(), "b");
+  EXPECT_EQ(plug.GetParam(2), nullptr);
+  EXPECT_EQ(plug.GetParam(-1), nullptr);
+
+  plug.OnAllParamsChanged();
+  EXPECT_EQ(plug.mCalls, (Calls{"change 0", "change 1"}));
+}
+
+TEST(ParamRegistryDeathTest, OutOfOrderIndexStops) {
+  EXPECT_DEATH(
+      {
+        TestPlug plug;
+        plug.AddParam(1, new IBoolParam("a", false));
+      },
+      AssertionMessage("missingParam", "AddParam"));
+  EXPECT_DEATH(
+      {
+        TestPlug plug;
+        plug.AddParam(0, new IBoolParam("a", false));
+        plug.AddParam(0, new IBoolParam("b", false));
+      },
+      AssertionMessage("duplicateParam", "AddParam"));
+}
+
+TEST(EditorLink, SetParamFromEditorSetsNotifiesThenReacts) {
+  TestPlug plug;
+  plug.AddParam(0, new IDoubleParam("gain", 1, "dB", 0, -12, 12));
+  plug.SetParamFromEditor(0, 0.75);
+  EXPECT_EQ(static_cast<IDoubleParam*>(plug.GetParam(0))->Value(), 6.0);
+  EXPECT_EQ(plug.mCalls, (Calls{"notify 0 0.750000", "change 0"}));
+  plug.mCalls.clear();
+  plug.SetParamFromEditor(3, 0.5);
+  EXPECT_TRUE(plug.mCalls.empty()) << "an index with no parameter must do nothing";
+}
+
+TEST(EditorLink, WithoutAnEditorTimedGesturesEndAtOnce) {
+  TestPlug plug;
+  plug.BeginTimedGesture(5);
+  plug.EndTimedGesture(5);
+  EXPECT_EQ(plug.GetTimedGestureParam(), -1) << "nothing may stay pending without an editor";
+  plug.BeginTimedGesture(5);
+  plug.EndTimedGesture(5);
+  plug.BeginTimedGesture(6);
+  plug.FlushTimedGesture(true);
+  plug.EndTimedGesture(6);
+  EXPECT_EQ(plug.mCalls, (Calls{"begin 5", "end 5", "begin 5", "end 5", "begin 6", "end 6"}));
+}
+
+TEST(EditorLink, EditorOperationsWithoutAnEditorAreHarmless) {
+  TestPlug plug;
+  plug.AddParam(0, new IBoolParam("a", false));
+  plug.AttachGraphics(nullptr);
+  EXPECT_EQ(plug.GetGraphics(), nullptr);
+  plug.RefreshEditorParams();
+  EXPECT_TRUE(plug.OnEditorRescale(1)) << "the base always answers true";
+  EXPECT_TRUE(plug.mCalls.empty());
+}
+
+TEST(AudioPluginMidi, SendMidiMsgsSendsAllAndReportsAnyFailure) {
+  TestPlug plug;
+  const IMidiMsg msgs[3] = {IMidiMsg(0, 0x90, 60, 100), IMidiMsg(4, 0x80, 60, 0),
+                            IMidiMsg(9, 0xB0, 7, 127)};
+  EXPECT_TRUE(plug.SendMidiMsgs(msgs, 0));
+  EXPECT_TRUE(plug.SendMidiMsgs(msgs, -2));
+  EXPECT_TRUE(plug.mSent.empty()) << "no message for a count below 1";
+
+  plug.mSendAnswers = {true, false, true};
+  EXPECT_FALSE(plug.SendMidiMsgs(msgs, 3)) << "one failed send must fail the whole";
+  ASSERT_EQ(plug.mSent.size(), 3u) << "every message must be sent even after a failure";
+  EXPECT_EQ(plug.mSent[2].mOffset, 9);
+  EXPECT_EQ(plug.mSent[2].mData1, 7);
+}
+
+TEST(AudioPluginMidi, MidiNoteNameNamesNothing) {
+  TestPlug plug;
+  char buf[16];
+  std::memset(buf, 'x', sizeof buf);
+  EXPECT_FALSE(plug.MidiNoteName(60, buf, sizeof buf));
+  EXPECT_STREQ(buf, "");
+  EXPECT_FALSE(plug.MidiNoteName(60, buf, 0));
+}
