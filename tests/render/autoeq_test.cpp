@@ -2,6 +2,8 @@
 // with a headphone's ParametricEQ.txt, and the magnitude of its spectrum must follow the
 // "parametric_eq" column of that headphone's CSV, shifted by the file's preamp.
 #include "tests/render/RunTool.h"
+#include "tools/render/BandPlan.h"
+#include "tools/render/EqCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,9 @@ const int kImpulseFrames = 1 << 17;
 // 0.01 dB: that, not the rendering, sets these bounds.
 const double kMaxErrorDb = 0.12;
 const double kRmsErrorDb = 0.04;
+// Against the cookbook curve of the file's own values, only the FFT's interpolation is left.
+const double kExactErrorDb = 0.002;
+const BandLimits kLimits{{20.0, 20000.0}, {-24.0, 24.0}, {0.3, 12.0}, {-12.0, 12.0}};
 
 void Fft(std::vector<std::complex<double>>& x) {
   const size_t n = x.size();
@@ -94,6 +99,24 @@ std::vector<CurvePoint> ParametricColumn(const std::string& path) {
   return points;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The file's filters as exact cookbook bands, with the preamp.
+BandPlan ExactPlan(const std::string& path) {
+  ParametricEq eq;
+  Diagnostics diag;
+  BandPlan plan;
+  EXPECT_TRUE(ParseParametric(ReadText(path), ParametricSettings{kAutoEqRate, 0}, eq, diag) &&
+              PlanBands(eq, kLimits, plan, diag))
+      << diag.error;
+  return plan;
+}
+
 Audio Impulse(int channels) {
   Audio impulse{SF_FORMAT_WAV | SF_FORMAT_DOUBLE, channels, kAutoEqRate,
                 std::vector<double>(static_cast<size_t>(kImpulseFrames) * channels, 0.0)};
@@ -110,20 +133,25 @@ TEST_P(AutoEqHeadphone, RenderedResponseFollowsAutoEqsParametricCurve) {
   ASSERT_GT(expected.size(), 600u) << "cannot read " << base << ".csv";
   const double preamp = -6.1; // both files' "Preamp:" line
 
+  const std::string file = base + " ParametricEQ.txt";
+  const BandPlan plan = ExactPlan(file);
+
   ScratchDir dir;
   ASSERT_TRUE(WriteAudio(dir.File("impulse.wav"), Impulse(2)));
-  const ToolResult result =
-      RunTool({"--plugin", kPlugin, "--parametric", base + " ParametricEQ.txt",
-               dir.File("impulse.wav"), dir.File("response.wav")});
+  const ToolResult result = RunTool({"--plugin", kPlugin, "--parametric", file,
+                                     dir.File("impulse.wav"), dir.File("response.wav")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "") << "an AutoEq file maps without warnings";
   Audio response;
   ASSERT_TRUE(ReadAudio(dir.File("response.wav"), response));
   for (int channel = 0; channel < 2; ++channel) {
     const std::vector<double> db = MagnitudeDb(response, channel);
-    double worst = 0.0, worstAt = 0.0, squares = 0.0;
+    double worst = 0.0, worstAt = 0.0, squares = 0.0, worstExact = 0.0;
     for (const CurvePoint& p : expected) {
-      const double error = AtFrequency(db, p.frequency, kAutoEqRate) - (p.db + preamp);
+      const double rendered = AtFrequency(db, p.frequency, kAutoEqRate);
+      const double exact = CurveDb(plan.bands, kAutoEqRate, p.frequency) + plan.out;
+      worstExact = std::max(worstExact, std::fabs(rendered - exact));
+      const double error = rendered - (p.db + preamp);
       squares += error * error;
       if (std::fabs(error) > worst) {
         worst = std::fabs(error);
@@ -134,6 +162,8 @@ TEST_P(AutoEqHeadphone, RenderedResponseFollowsAutoEqsParametricCurve) {
     EXPECT_LT(worst, kMaxErrorDb) << "channel " << channel << " is off by " << worst << " dB at "
                                   << worstAt << " Hz";
     EXPECT_LT(rms, kRmsErrorDb) << "channel " << channel;
+    EXPECT_LT(worstExact, kExactErrorDb)
+        << "channel " << channel << " strays from the cookbook curve of the file's values";
   }
 }
 

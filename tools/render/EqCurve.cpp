@@ -1,5 +1,7 @@
 #include "tools/render/EqCurve.h"
 
+#include "plugin/dsp/EQ_filter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -7,38 +9,25 @@
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
 const int kCoarsePoints = 4000;
 const double kLowestGridFrequency = 1.0;
 const int kRefineSteps = 80;
 
-struct Biquad {
-  double b0, b1, b2, a0, a1, a2;
-};
-
-// Audio EQ Cookbook, Q form of alpha for all three kinds, as the plug-in designs its bands.
-Biquad Design(const BandSetting& band, double sampleRate) {
-  const double A = std::pow(10.0, band.gain / 40.0);
-  const double w0 = kTwoPi * band.frequency / sampleRate;
-  const double alpha = std::sin(w0) / (2.0 * band.q);
-  const double c = std::cos(w0);
-  const double s = 2.0 * std::sqrt(A) * alpha;
-  switch (band.kind) {
-  case FilterKind::LowShelf:
-    return {A * ((A + 1) - (A - 1) * c + s), 2 * A * ((A - 1) - (A + 1) * c),
-            A * ((A + 1) - (A - 1) * c - s), (A + 1) + (A - 1) * c + s,
-            -2 * ((A - 1) + (A + 1) * c),    (A + 1) + (A - 1) * c - s};
-  case FilterKind::HighShelf:
-    return {A * ((A + 1) + (A - 1) * c + s), -2 * A * ((A - 1) + (A + 1) * c),
-            A * ((A + 1) + (A - 1) * c - s), (A + 1) - (A - 1) * c + s,
-            2 * ((A - 1) - (A + 1) * c),     (A + 1) - (A - 1) * c - s};
-  case FilterKind::Peaking:
-    break;
-  }
-  return {1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A};
+// The band as the plug-in designs it, with the plug-in's own coefficient code.
+EQ_filter Design(const BandSetting& band, double sampleRate) {
+  EQ_filter filter;
+  filter.sampleRate = sampleRate;
+  filter.frequency = band.frequency;
+  filter.gain = band.gain;
+  filter.Q = band.q;
+  filter.type = band.kind == FilterKind::LowShelf    ? kLowShelf
+                : band.kind == FilterKind::HighShelf ? kHighShelf
+                                                     : kPeaking;
+  UpdateCoefficients(filter);
+  return filter;
 }
 
-double MagnitudeDb(const Biquad& f, double w) {
+double MagnitudeDb(const EQ_filter& f, double w) {
   const std::complex<double> z1 = std::polar(1.0, -w);
   const std::complex<double> z2 = z1 * z1;
   return 20.0 * std::log10(std::abs(f.b0 + f.b1 * z1 + f.b2 * z2) /

@@ -1,5 +1,5 @@
 #pragma once
-// The equaliser's summed magnitude response, from the cookbook biquads that its bands are, for
+// The equaliser's summed magnitude response, designed by the plug-in's own band code, for
 // --auto-preamp: the output gain that keeps a full-scale sine at or below full scale.
 
 #include "tools/render/BandPlan.h"
