@@ -163,6 +163,25 @@ TEST(PlugExampleProcess, ReactivationAndResetStartFromCleanHistories) {
   ExpectSame(driver.Process(in), first, "after the host's reset");
 }
 
+TEST(PlugExampleProcess, EveryRateGivesFiniteOutputWithBandsAtTheirExtremes) {
+  // Band 12's default 18805.9 Hz lies above half of 32 kHz; at 1 kHz most bands do.
+  const double rates[] = {1000.0, 22050.0, 32000.0, 44100.0, 192000.0, 768000.0};
+  for (const double rate : rates) {
+    PlugDriver driver;
+    ASSERT_TRUE(driver.plugin.Ready(rate, 1024));
+    std::vector<ParamChange> changes = Boosted();
+    for (int band = 1; band <= 12; ++band)
+      changes.push_back({Q(band), band % 2 ? 1.0 : 0.0});
+    changes.push_back({16, 1.0});
+    driver.Process(Noise(1024), changes);
+    const Stereo out = driver.Process(Noise(1024, 2));
+    for (size_t i = 0; i < out.first.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(out.first[i]) && std::isfinite(out.second[i]))
+          << "rate " << rate << ", frame " << i;
+    }
+  }
+}
+
 TEST(PlugExampleProcess, EmptyBlockWritesNothing) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Ready(48000.0, 64));
