@@ -43,7 +43,7 @@ std::vector<std::pair<float, float>> CurvePoints(Curve curve, const Box& b) {
     float v = 0.0f;
     switch (curve) {
     case Curve::kBell:
-      v = std::exp(-std::pow((t - 0.5f) / 0.16f, 2.0f));
+      v = std::exp(-std::pow((t - 0.5f) / 0.2f, 2.0f));
       break;
     case Curve::kLowShelf:
       v = 1.0f - SmoothStep(0.25f, 0.7f, t);
@@ -57,16 +57,14 @@ std::vector<std::pair<float, float>> CurvePoints(Curve curve, const Box& b) {
   return points;
 }
 
-// A two-way segmented switch: two halves in one rounded key, the chosen one lit.
-void Segmented(Canvas& c, bool rightLit, Curve left, const char* leftText, Curve right,
-               const char* rightText) {
+// A two-way switch of filter shapes: two halves in one rounded key, the chosen one lit.
+void Segmented(Canvas& c, bool rightLit, Curve left, Curve right) {
   const Box key = Inset(c, 3, 3);
   Key(c, key, 7, kFaceTop, kFaceBottom);
   const float mid = c.Width() * 0.5f;
   const Box halves[2] = {{key.left + 3, key.top + 3, mid - 1, key.bottom - 3},
                          {mid + 1, key.top + 3, key.right - 3, key.bottom - 3}};
   const Curve curves[2] = {left, right};
-  const char* texts[2] = {leftText, rightText};
   for (int side = 0; side < 2; ++side) {
     const Box& h = halves[side];
     const bool lit = (side == 1) == rightLit;
@@ -81,11 +79,10 @@ void Segmented(Canvas& c, bool rightLit, Curve left, const char* leftText, Curve
     }
     const Colour ink = lit ? palette::kAccent : palette::kCaption;
     const float w = h.right - h.left;
-    Icon(c,
-         CurvePoints(curves[side], {h.left + w * 0.2f, h.top + 4, h.right - w * 0.2f, h.top + 17}),
-         2.2f, ink, lit);
-    DrawText(c, texts[side], (h.left + h.right) * 0.5f, h.top + 21, {7.0f, 1.5f, 0.4f},
-             TextAlign::kCentre, lit ? palette::kInk : palette::kCaption);
+    Icon(
+        c,
+        CurvePoints(curves[side], {h.left + w * 0.2f, h.top + 5, h.right - w * 0.2f, h.bottom - 6}),
+        2.6f, ink, lit);
   }
   c.Fill(
       Inset(c, 0, 0),
@@ -171,12 +168,12 @@ void PaintViewSwitch(Canvas& c, int frame) {
 
 void PaintLowShelfSwitch(Canvas& c, int frame) {
   // 0 is the peaking filter, 1 the low shelf.
-  Segmented(c, frame == 1, Curve::kBell, "PEAK", Curve::kLowShelf, "LOW");
+  Segmented(c, frame == 1, Curve::kBell, Curve::kLowShelf);
 }
 
 void PaintHighShelfSwitch(Canvas& c, int frame) {
   // Band 12 is a high shelf at 0 and a peaking filter at 1: the light shows what the filter does.
-  Segmented(c, frame == 0, Curve::kBell, "PEAK", Curve::kHighShelf, "HIGH");
+  Segmented(c, frame == 0, Curve::kBell, Curve::kHighShelf);
 }
 
 void PaintSeparatorSwitch(Canvas& c, int frame) {
