@@ -34,47 +34,69 @@ public:
   virtual void OnHostCallback() {}
 
   // IAudioPlugin operations that talk to the host.
+  // Audio thread, lock held (start and stop processing): stopping resets.
   void OnProcessingChanged(bool active) override;
+  // Main thread, construction or state save and load.
   bool AllocStateBuffer(int size) override;
   bool AllocBankBuffer(int size) override;
+  // Any thread (the editor's, usually); lock taken when lock is true. Each queues one event for
+  // the host and asks it for a flush.
   void BeginParamGesture(int paramIdx, bool lock) override;
   void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) override;
   void EndParamGesture(int paramIdx, bool lock) override;
   void SpareHookC() override {}
+  // Audio thread, lock held: the transport of the last block that carried one.
   double GetSamplePos() override;
   double GetTempo() override;
   void GetTimeSig(int* numerator, int* denominator) override;
+  // Any thread, lock held.
   bool IsRenderingOffline() override;
+  // Editor thread: refused while the binding offers no editor.
   bool RequestEditorResize(int width, int height) override;
+  // Main thread, lock held, from init.
   void OnHostInit() override {}
+  // Any thread; take the lock. The host is asked to process so the messages leave.
   bool SendMidiMsg(const IMidiMsg* msg) override;
   bool SendSysEx(const SysExMsg* msg) override;
 
-  // What the trampolines forward to, after their host checks. Each states its thread and lock.
+  // What the trampolines forward to, after their host checks.
+  // Main thread; lock taken, released before OnHostCallback.
   bool ClapInit();
+  // Main thread, while deactivated; lock taken.
   bool ClapActivate(double sampleRate, uint32_t maxFrames);
+  // Audio thread; lock taken (the three).
   bool ClapStartProcessing();
   void ClapStopProcessing();
   void ClapReset();
+  // Audio thread; lock taken for the whole block.
   clap_process_status ClapProcess(const clap_process* process);
+  // Main thread, no lock.
   void ClapOnMainThread();
 
+  // Main thread, no lock.
   uint32_t ParamsCount();
+  // Main thread; lock taken (the four). The id or index is already checked.
   bool ParamsGetInfo(uint32_t index, clap_param_info* info);
   bool ParamsGetValue(clap_id id, double* value);
   bool ParamsValueToText(clap_id id, double value, char* buffer, uint32_t capacity);
   bool ParamsTextToValue(clap_id id, const char* text, double* value);
+  // Audio thread while active, main thread otherwise; lock taken.
   void ParamsFlush(const clap_input_events* in, const clap_output_events* out);
 
+  // Main thread; lock taken. Load calls OnHostCallback after releasing it.
   bool StateSave(const clap_ostream* stream);
   bool StateLoad(const clap_istream* stream);
 
+  // Main thread, no lock (constant channel counts).
   uint32_t AudioPortsCount(bool isInput);
   bool AudioPortsGet(uint32_t index, bool isInput, clap_audio_port_info* info);
+  // Main thread; lock taken.
   uint32_t LatencyGet();
   bool RenderSet(clap_plugin_render_mode mode);
+  // Main thread, no lock (constant flags).
   uint32_t NotePortsCount(bool isInput);
   bool NotePortsGet(uint32_t index, bool isInput, clap_note_port_info* info);
+  // Main thread; lock taken.
   uint32_t NoteNameCount();
   bool NoteNameGet(uint32_t index, clap_note_name* noteName);
 

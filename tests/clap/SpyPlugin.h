@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 enum SpyParam { kSpySwitch = 0, kSpyGain = 1, kSpyFreq = 2, kSpyNumParams = 3 };
@@ -48,7 +49,17 @@ public:
   }
   void ReceiveMidiMsg(const IMidiMsg* msg) override { midi.push_back(*msg); }
   void ReceiveSysEx(const SysExMsg* msg) override { sysEx.push_back(*msg); }
-  void OnHostCallback() override { calls.push_back("OnHostCallback"); }
+  // Main thread: notes whether another thread could take the instance lock meanwhile.
+  void OnHostCallback() override {
+    bool lockFree = false;
+    std::thread probe([&] {
+      lockFree = GetMutex().try_lock();
+      if (lockFree)
+        GetMutex().unlock();
+    });
+    probe.join();
+    calls.push_back(lockFree ? "OnHostCallback" : "OnHostCallback(locked)");
+  }
 
   const clap_plugin* Clap() const { return GetClapPlugin(); }
   IParam* Param(int idx) const { return GetParam(idx); }

@@ -130,4 +130,22 @@ TEST(ClapLifecycle, GetExtensionOffersExactlyTheBindingsExtensions) {
       << "a plug-in that receives MIDI offers note ports";
 }
 
+TEST(ClapStateLoad, TellsThePluginAboutEveryParameterThenCallsTheHookUnlocked) {
+  SpyFixture f;
+  ASSERT_TRUE(f.plugin->init(f.plugin));
+  const auto* state = f.Ext<clap_plugin_state>(CLAP_EXT_STATE);
+  ASSERT_NE(state, nullptr);
+  OutputStream saved;
+  ASSERT_TRUE(state->save(f.plugin, saved.Get()));
+  ASSERT_EQ(saved.bytes.size(), 17u) << "one switch and two values";
+  const Calls everything = {"OnParamChange(0)", "OnParamChange(1)", "OnParamChange(2)",
+                            "OnHostCallback"};
+  for (const size_t length : {size_t(17), size_t(5)}) {
+    f.spy->calls.clear();
+    InputStream stream(std::vector<uint8_t>(saved.bytes.begin(), saved.bytes.begin() + length));
+    EXPECT_EQ(state->load(f.plugin, stream.Get()), length == 17) << length << " bytes";
+    EXPECT_EQ(f.spy->calls, everything) << "load of " << length << " bytes";
+  }
+}
+
 } // namespace
