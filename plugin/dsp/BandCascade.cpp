@@ -42,6 +42,11 @@ void ProcessCascadeReference(EQ_filter* bands, const uint8_t* bandOn, bool bypas
 
 void ProcessCascade(EQ_filter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     double** inputs, double** outputs, int nFrames) {
+  ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, inputs, outputs, nFrames);
+}
+
+void ProcessCascadeWith(BandKernel kernel, EQ_filter* bands, const uint8_t* bandOn, bool bypass,
+                        double outGainDb, double** inputs, double** outputs, int nFrames) {
   if (nFrames <= 0)
     return;
   const double gain = OutputFactor(outGainDb);
@@ -58,5 +63,5 @@ void ProcessCascade(EQ_filter* bands, const uint8_t* bandOn, bool bypass, double
     }
     return;
   }
-  kBandKernel(on, nOn, gain, inputs, outputs, nFrames);
+  kernel(on, nOn, gain, inputs, outputs, nFrames);
 }

@@ -6,78 +6,124 @@
 
 namespace {
 
-// Bands 2p (lanes 0 and 1: channel 1 and 2) and 2p + 1 (lanes 2 and 3) of one pair.
-struct PairBand {
-  __m256d b0, b1, b2, a0, a1, a2;
-  __m256d y1, y2, x1, x2;
+// Two bands of both channels: lanes 0 and 1 are channel 1 and 2 of band 2p, lanes 2 and 3 those
+// of band 2p + 1. With the wavefront's lag of one step per band, the upper half of a pair's output
+// at step t belongs to one sample earlier than the lower half.
+typedef __m256d Pair;
+
+struct PairCoefficients {
+  Pair b0, b1, b2, a0, a1, a2;
 };
 
-__m256d Join(Stereo low, Stereo high) {
+Pair Join(Stereo low, Stereo high) {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
-Stereo Low(__m256d v) {
-  return _mm256_castpd256_pd128(v);
-}
-Stereo High(__m256d v) {
-  return _mm256_extractf128_pd(v, 1);
+
+PairCoefficients Join(const StereoBand& low, const StereoBand& high) {
+  return PairCoefficients{Join(low.b0, high.b0), Join(low.b1, high.b1), Join(low.b2, high.b2),
+                          Join(low.a0, high.a0), Join(low.a1, high.a1), Join(low.a2, high.a2)};
 }
 
-PairBand Join(const StereoBand& low, const StereoBand& high) {
-  return PairBand{Join(low.b0, high.b0), Join(low.b1, high.b1), Join(low.b2, high.b2),
-                  Join(low.a0, high.a0), Join(low.a1, high.a1), Join(low.a2, high.a2),
-                  Join(low.y1, high.y1), Join(low.y2, high.y2), Join(low.x1, high.x1),
-                  Join(low.x2, high.x2)};
+// The rings of the full steps, one per pair plus the input in front: slot Mod3(t - 2p) of pair p's
+// ring holds what the pair wrote at step t. The input sits in the upper half as if it were band
+// -1, sample s at slot Mod3(s + 1).
+template <int N> struct PairRings {
+  static constexpr int kPairs = (N + 1) / 2;
+  Pair r[kPairs + 1][3];
+
+  // What band k (-1: the input) wrote at step t, read or written by half.
+  Stereo Get(int k, int t) const {
+    const Pair& v = r[Ring(k)][Index(k, t)];
+    return Stereo{v[Lane(k)], v[Lane(k) + 1]};
+  }
+  void Set(int k, int t, Stereo value) {
+    Pair& v = r[Ring(k)][Index(k, t)];
+    v[Lane(k)] = value[0];
+    v[Lane(k) + 1] = value[1];
+  }
+
+private:
+  static int Ring(int k) { return k < 0 ? 0 : k / 2 + 1; }
+  static int Index(int k, int t) { return k < 0 ? Mod3(t + 2) : Mod3(t - 2 * (k / 2)); }
+  static int Lane(int k) { return k < 0 ? 2 : 2 * (k % 2); }
+};
+
+// Pair p's step t, t mod 3 == Phase. Band 2p takes band 2p - 1's outputs from the upper half of
+// the ring before, band 2p + 1 takes band 2p's from the lower half of its own ring, one step
+// older. Slot `now` of the own ring still holds step t - 3 until it is overwritten; in the ring
+// before, steps t - 1, t - 2 and t - 3 sit at the slots named `older`, `now` and `old`.
+template <int Phase, int P>
+void PairStep(const PairCoefficients& b, const Pair* before, Pair* own) {
+  constexpr int now = Mod3(Phase - 2 * P);
+  constexpr int old = Mod3(Phase - 2 * P - 1);
+  constexpr int older = Mod3(Phase - 2 * P - 2);
+  const Pair x = _mm256_permute2f128_pd(before[older], own[old], 0x21);
+  const Pair x1 = _mm256_permute2f128_pd(before[now], own[older], 0x21);
+  const Pair x2 = _mm256_permute2f128_pd(before[old], own[now], 0x21);
+  own[now] = ((b.b1 * x1 + b.b0 * x) + b.b2 * x2 - (b.a2 * own[older] + b.a1 * own[old])) / b.a0;
 }
 
-void Split(const PairBand& pair, StereoBand& low, StereoBand& high) {
-  low = StereoBand{Low(pair.b0), Low(pair.b1), Low(pair.b2), Low(pair.a0), Low(pair.a1),
-                   Low(pair.a2), Low(pair.y1), Low(pair.y2), Low(pair.x1), Low(pair.x2)};
-  high = StereoBand{High(pair.b0), High(pair.b1), High(pair.b2), High(pair.a0), High(pair.a1),
-                    High(pair.a2), High(pair.y1), High(pair.y2), High(pair.x1), High(pair.x2)};
+// Pairs from last to first: pair p - 1 overwrites the slot that pair p still reads as its x2.
+template <int N, int Phase, int... J>
+void RingStep(const PairCoefficients* b, PairRings<N>& rings, const StereoBlock& io, int t,
+              std::integer_sequence<int, J...>) {
+  constexpr int kLast = PairRings<N>::kPairs - 1;
+  const Stereo in = io.Input(t);
+  rings.r[0][Mod3(Phase + 1)] = Join(in, in);
+  (PairStep<Phase, kLast - J>(b[kLast - J], rings.r[kLast - J], rings.r[kLast - J + 1]), ...);
+  const Pair last = rings.r[kLast + 1][Mod3(Phase - 2 * kLast)];
+  io.Output(t - (N - 1), N % 2 == 0 ? Stereo(_mm256_extractf128_pd(last, 1))
+                                    : Stereo(_mm256_castpd256_pd128(last)));
 }
 
-__m256d StepPair(PairBand& b, __m256d x) {
-  const __m256d y = ((b.b1 * b.x1 + b.b0 * x) + b.b2 * b.x2 - (b.a2 * b.y2 + b.a1 * b.y1)) / b.a0;
-  b.x2 = b.x1;
-  b.x1 = x;
-  b.y2 = b.y1;
-  b.y1 = y;
-  return y;
-}
-
-// The full steps of the wavefront with two bands per vector. Band 2p + 1 takes band 2p's
-// previous output from its own pair, band 2p takes band 2p - 1's from the pair before. An odd N
-// fills the last pair's upper half with a pass-through band whose output nobody reads.
-template <int N>
-void FullPairSteps(PairBand (&q)[(N + 1) / 2], const StereoBlock& io, int tBegin, int tEnd) {
-  constexpr int P = (N + 1) / 2;
-  for (int t = tBegin; t < tEnd; ++t) {
-#pragma GCC unroll 6
-    for (int p = P - 1; p > 0; --p)
-      StepPair(q[p], _mm256_permute2f128_pd(q[p - 1].y1, q[p].y1, 0x21));
-    StepPair(q[0], Join(io.Input(t), Low(q[0].y1)));
-    io.Output(t - (N - 1), N % 2 == 0 ? High(q[P - 1].y1) : Low(q[P - 1].y1));
+// After step t0 - 1 band k has done sample t0 - 1 - k; band k + 1's x2 is the output of band k
+// from step t0 - 3. An odd N pads the last pair with s[N].
+template <int N> void ToRings(const StereoBand* s, int t0, PairRings<N>& rings) {
+  constexpr int kBands = 2 * PairRings<N>::kPairs;
+  rings.Set(-1, t0 - 2, s[0].x1);
+  rings.Set(-1, t0 - 3, s[0].x2);
+  for (int k = 0; k < kBands; ++k) {
+    rings.Set(k, t0 - 1, s[k].y1);
+    rings.Set(k, t0 - 2, s[k].y2);
+    rings.Set(k, t0 - 3, k + 1 < kBands ? s[k + 1].x2 : Splat(0.0));
   }
 }
 
+template <int N> void FromRings(const PairRings<N>& rings, int t1, StereoBand* s) {
+  for (int k = 0; k < N; ++k) {
+    s[k].y1 = rings.Get(k, t1 - 1);
+    s[k].y2 = rings.Get(k, t1 - 2);
+    s[k].x1 = rings.Get(k - 1, t1 - 2);
+    s[k].x2 = rings.Get(k - 1, t1 - 3);
+  }
+}
+
+// The schedule of RunStereo, with the full steps on pairs of bands.
 template <int N> void RunPairs(EQ_filter* const* on, const StereoBlock& io) {
-  constexpr int P = (N + 1) / 2;
-  if (io.nFrames <= N - 1) {
-    RunStereo<N>(on, io);
-    return;
-  }
-  StereoBand s[N + 1]; // the last one is the pass-through that pads an odd N
+  constexpr int kPairs = PairRings<N>::kPairs;
+  StereoBand s[N + 1];
   LoadBands(on, N, s);
   s[N] = StereoBand{Splat(1.0), Splat(0.0), Splat(0.0), Splat(1.0), Splat(0.0),
                     Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0)};
-  RampSteps<N>(s, io, 0, N - 1);
-  PairBand q[P];
-  for (int p = 0; p < P; ++p)
-    q[p] = Join(s[2 * p], s[2 * p + 1]);
-  FullPairSteps<N>(q, io, N - 1, io.nFrames);
-  for (int p = 0; p < P; ++p)
-    Split(q[p], s[2 * p], s[2 * p + 1]);
-  RampSteps<N>(s, io, io.nFrames, io.nFrames + N - 1);
+  constexpr int t0 = FirstRingStep<N>();
+  const int t1 = io.nFrames < t0 ? t0 : t0 + (io.nFrames - t0) / 3 * 3;
+  if (t1 == t0) {
+    RampSteps<N>(s, io, 0, io.nFrames + N - 1);
+  } else {
+    RampSteps<N>(s, io, 0, t0);
+    PairCoefficients b[kPairs];
+    for (int p = 0; p < kPairs; ++p)
+      b[p] = Join(s[2 * p], s[2 * p + 1]);
+    PairRings<N> rings{};
+    ToRings<N>(s, t0, rings);
+    for (int t = t0; t < t1; t += 3) {
+      RingStep<N, 0>(b, rings, io, t, std::make_integer_sequence<int, kPairs>());
+      RingStep<N, 1>(b, rings, io, t + 1, std::make_integer_sequence<int, kPairs>());
+      RingStep<N, 2>(b, rings, io, t + 2, std::make_integer_sequence<int, kPairs>());
+    }
+    FromRings<N>(rings, t1, s);
+    RampSteps<N>(s, io, t1, io.nFrames + N - 1);
+  }
   StoreHistories(s, N, on);
 }
 

@@ -3,6 +3,8 @@
 // on[0..nOn) are the enabled bands in cascade order (1 <= nOn <= kNumBands); gain is the output
 // factor; nFrames > 0. Audio thread, inside the caller's ScopedDenormalFlush.
 
+#include <cstdint>
+
 #include "plugin/dsp/EQ_filter.h"
 
 using BandKernel = void (*)(EQ_filter* const* on, int nOn, double gain, double** inputs,
@@ -11,6 +13,10 @@ using BandKernel = void (*)(EQ_filter* const* on, int nOn, double gain, double**
 // Both channels of a band in one 128-bit vector (SSE2 on x86-64, the portable path elsewhere).
 void ProcessBandsStereo(EQ_filter* const* on, int nOn, double gain, double** inputs,
                         double** outputs, int nFrames);
+
+// ProcessCascade with the given kernel in place of the one chosen for this processor.
+void ProcessCascadeWith(BandKernel kernel, EQ_filter* bands, const uint8_t* bandOn, bool bypass,
+                        double outGainDb, double** inputs, double** outputs, int nFrames);
 
 #if defined(__x86_64__)
 // Two bands of both channels in one 256-bit vector; only where the processor has AVX.

@@ -1,0 +1,261 @@
+#include "plugin/dsp/BandCascade.h"
+#include "plugin/dsp/BandKernels.h"
+
+#include "framework/Denormals.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Kernel {
+  const char* name;
+  BandKernel run;
+};
+
+// Every kernel this processor can run, whichever ProcessCascade picked.
+std::vector<Kernel> Kernels() {
+  std::vector<Kernel> kernels = {{"stereo", ProcessBandsStereo}};
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx"))
+    kernels.push_back({"avx", ProcessBandsAvx});
+#endif
+  return kernels;
+}
+
+struct Bands {
+  EQ_filter band[kNumBands];
+  uint8_t on[kNumBands];
+};
+
+// Settings anywhere in the parameter ranges, the two outer bands of any of their types.
+void Randomise(Bands& b, std::mt19937& random, double sampleRate) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 0; k < kNumBands; ++k) {
+    EQ_filter& band = b.band[k];
+    band.sampleRate = sampleRate;
+    band.frequency = 20.0 * std::pow(1000.0, unit(random));
+    band.gain = -24.0 + 48.0 * unit(random);
+    band.Q = 0.3 * std::pow(40.0, unit(random));
+    if (k == 0)
+      band.type = unit(random) < 0.5 ? kPeaking : kLowShelf;
+    if (k == kNumBands - 1)
+      band.type = unit(random) < 0.5 ? kPeaking : kHighShelf;
+    UpdateCoefficients(band);
+    b.on[k] = unit(random) < 0.7 ? 1 : 0;
+  }
+}
+
+// Noise with the values that tell arithmetic paths apart: signed zeros, runs of silence in which
+// the tails decay, a loud sample.
+std::vector<double> Signal(std::mt19937& random, int frames) {
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  std::vector<double> s(frames);
+  for (int i = 0; i < frames; ++i) {
+    const int kind = i % 97;
+    s[i] = kind == 3 ? -0.0 : kind > 60 ? 0.0 : kind == 5 ? 40.0 : noise(random);
+  }
+  return s;
+}
+
+bool SameBits(const double* a, const double* b, size_t n) {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+bool SameHistories(const Bands& a, const Bands& b) {
+  for (int k = 0; k < kNumBands; ++k) {
+    if (std::memcmp(a.band[k].history, b.band[k].history, sizeof a.band[k].history) != 0)
+      return false;
+  }
+  return true;
+}
+
+// One kernel against the plain loop over a run of blocks, the histories carried from block to
+// block. Each block may switch bands, bypass and gain first, the same way on both sides.
+struct BlockPlan {
+  int frames;
+  bool bypass = false;
+  double outGainDb = 0.0;
+  int toggleBand = -1; // switched on or off before the block
+};
+
+void ExpectSameAsReference(const Kernel& kernel, uint32_t seed, const std::vector<BlockPlan>& plan,
+                           bool inPlace, const std::string& scenario) {
+  std::mt19937 random(seed);
+  Bands fast, plain;
+  Randomise(fast, random, 44100.0);
+  plain = fast;
+  ScopedDenormalFlush flush;
+  for (size_t blockIndex = 0; blockIndex < plan.size(); ++blockIndex) {
+    const BlockPlan& block = plan[blockIndex];
+    if (block.toggleBand >= 0) {
+      fast.on[block.toggleBand] ^= 1;
+      plain.on[block.toggleBand] ^= 1;
+    }
+    const int n = block.frames;
+    std::vector<double> in1 = Signal(random, n), in2 = Signal(random, n);
+    std::vector<double> fastOut1(n, 7.0), fastOut2(n, 7.0), plainOut1(n), plainOut2(n);
+    double* fastIn[2] = {in1.data(), in2.data()};
+    double* plainIn[2] = {in1.data(), in2.data()};
+    std::vector<double> copy1 = in1, copy2 = in2;
+    if (inPlace) {
+      fastIn[0] = fastOut1.data(), fastIn[1] = fastOut2.data();
+      fastOut1 = in1, fastOut2 = in2;
+      plainIn[0] = copy1.data(), plainIn[1] = copy2.data();
+    }
+    double* fastOut[2] = {fastOut1.data(), fastOut2.data()};
+    double* plainOut[2] = {inPlace ? copy1.data() : plainOut1.data(),
+                           inPlace ? copy2.data() : plainOut2.data()};
+    ProcessCascadeWith(kernel.run, fast.band, fast.on, block.bypass, block.outGainDb, fastIn,
+                       fastOut, n);
+    ProcessCascadeReference(plain.band, plain.on, block.bypass, block.outGainDb, plainIn, plainOut,
+                            n);
+    const std::string where = std::string(kernel.name) + ", " + scenario + ", block " +
+                              std::to_string(blockIndex) + " of " + std::to_string(n) + " frames";
+    ASSERT_TRUE(SameBits(fastOut[0], plainOut[0], n) && SameBits(fastOut[1], plainOut[1], n))
+        << where << ": output differs from the plain loop";
+    ASSERT_TRUE(SameHistories(fast, plain)) << where << ": histories differ from the plain loop";
+  }
+}
+
+std::vector<BlockPlan> Lengths(std::initializer_list<int> frames) {
+  std::vector<BlockPlan> plan;
+  for (int n : frames)
+    plan.push_back(BlockPlan{n});
+  return plan;
+}
+
+} // namespace
+
+TEST(BandCascade, FastPathIsBitIdenticalToThePlainLoop) {
+  // Lengths around the kernels' thresholds: shorter than the cascade, one ring triple, remainders.
+  const std::vector<BlockPlan> odd =
+      Lengths({1, 2, 3, 5, 7, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 31, 64, 127, 512, 1000});
+  std::vector<BlockPlan> switching;
+  for (int i = 0; i < 40; ++i)
+    switching.push_back(BlockPlan{17 + 5 * i, i % 7 == 6, -12.0 + 0.6 * i, (i * 5) % kNumBands});
+  const struct {
+    const char* name;
+    std::vector<BlockPlan> plan;
+    bool inPlace;
+  } scenarios[] = {
+      {"odd lengths", odd, false},
+      {"in place", odd, true},
+      {"bands switched, bypass, gain", switching, false},
+      {"switched in place", switching, true},
+  };
+  for (const Kernel& kernel : Kernels()) {
+    for (const auto& s : scenarios) {
+      for (uint32_t seed = 1; seed <= 12; ++seed)
+        ExpectSameAsReference(kernel, seed, s.plan, s.inPlace,
+                              std::string(s.name) + ", seed " + std::to_string(seed));
+    }
+  }
+}
+
+// Every count of enabled bands has a kernel of its own; each meets every block-length boundary.
+TEST(BandCascade, FastPathIsBitIdenticalForEveryNumberOfBands) {
+  for (const Kernel& kernel : Kernels()) {
+    for (int nOn = 1; nOn <= kNumBands; ++nOn) {
+      std::mt19937 random(100 + nOn);
+      Bands fast, plain;
+      Randomise(fast, random, 96000.0);
+      for (int k = 0; k < kNumBands; ++k)
+        fast.on[k] = k < nOn ? 1 : 0;
+      std::shuffle(fast.on, fast.on + kNumBands, random);
+      plain = fast;
+      ScopedDenormalFlush flush;
+      for (int n = 0; n <= 2 * kNumBands + 8; ++n) {
+        std::vector<double> in1 = Signal(random, n), in2 = Signal(random, n);
+        std::vector<double> a1(n), a2(n), b1(n), b2(n);
+        double* in[2] = {in1.data(), in2.data()};
+        double* fastOut[2] = {a1.data(), a2.data()};
+        double* plainOut[2] = {b1.data(), b2.data()};
+        ProcessCascadeWith(kernel.run, fast.band, fast.on, false, 3.0, in, fastOut, n);
+        ProcessCascadeReference(plain.band, plain.on, false, 3.0, in, plainOut, n);
+        ASSERT_TRUE(SameBits(a1.data(), b1.data(), n) && SameBits(a2.data(), b2.data(), n) &&
+                    SameHistories(fast, plain))
+            << kernel.name << " with " << nOn << " bands on, block of " << n << " frames";
+      }
+    }
+  }
+}
+
+TEST(BandCascade, OutputGainAloneWhenBypassedOrAllBandsOff) {
+  std::mt19937 random(7);
+  Bands b;
+  Randomise(b, random, 48000.0);
+  const std::vector<double> in1 = Signal(random, 64), in2 = Signal(random, 64);
+  const struct {
+    const char* name;
+    bool bypass, allOff;
+    double outGainDb, factor, tolerance;
+  } cases[] = {
+      {"bypass at -6 dB", true, false, -6.0, 0.5011872336272722, 1e-15},
+      {"all bands off at 0 dB", false, true, 0.0, 1.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    Bands run = b;
+    if (c.allOff)
+      std::memset(run.on, 0, sizeof run.on);
+    std::vector<double> out1(64), out2(64);
+    double* in[2] = {const_cast<double*>(in1.data()), const_cast<double*>(in2.data())};
+    double* out[2] = {out1.data(), out2.data()};
+    ProcessCascade(run.band, run.on, c.bypass, c.outGainDb, in, out, 64);
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_NEAR(out1[i], in1[i] * c.factor, c.tolerance * std::fabs(in1[i]))
+          << c.name << " at " << i;
+      ASSERT_NEAR(out2[i], in2[i] * c.factor, c.tolerance * std::fabs(in2[i]))
+          << c.name << " at " << i;
+    }
+    EXPECT_TRUE(SameHistories(run, b)) << c.name << ": no band may run";
+  }
+}
+
+TEST(BandCascade, NoFramesWriteNothing) {
+  Bands b;
+  std::mt19937 random(3);
+  Randomise(b, random, 48000.0);
+  double in1[1] = {0.5}, in2[1] = {0.5}, out1[1] = {9.0}, out2[1] = {9.0};
+  double* in[2] = {in1, in2};
+  double* out[2] = {out1, out2};
+  for (int n : {0, -1}) {
+    ProcessCascade(b.band, b.on, false, 6.0, in, out, n);
+    EXPECT_TRUE(out1[0] == 9.0 && out2[0] == 9.0) << n << " frames wrote output";
+  }
+}
+
+TEST(BandCascade, SwitchedOffBandKeepsItsHistoryAndResumesFromIt) {
+  EQ_filter bands[kNumBands];
+  for (EQ_filter& band : bands) {
+    band.frequency = 1000.0;
+    band.gain = 6.0;
+    band.Q = 2.0;
+    UpdateCoefficients(band);
+  }
+  uint8_t on[kNumBands] = {};
+  on[4] = 1;
+  double impulse[2][8] = {{1.0}, {1.0}}, out[2][8];
+  double* in[2] = {impulse[0], impulse[1]};
+  double* outs[2] = {out[0], out[1]};
+  ProcessCascade(bands, on, false, 0.0, in, outs, 8);
+  const EQ_filter atOff = bands[4];
+
+  on[4] = 0;
+  ProcessCascade(bands, on, false, 0.0, in, outs, 8);
+  EXPECT_EQ(std::memcmp(bands[4].history, atOff.history, sizeof atOff.history), 0)
+      << "a band that is off must not advance";
+
+  on[4] = 1;
+  double silence[2][4] = {}, tail[2][4];
+  double* quiet[2] = {silence[0], silence[1]};
+  double* tails[2] = {tail[0], tail[1]};
+  ProcessCascade(bands, on, false, 0.0, quiet, tails, 4);
+  EQ_filter expected = atOff;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(tail[0][i], ProcessSample(expected, 0, 0.0)) << "the tail must continue at " << i;
+}
