@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +23,24 @@ std::unique_ptr<SystemFont> Font(const char* face, bool bold) {
   return std::unique_ptr<SystemFont>(CreateSystemFont(request));
 }
 
+// A configuration that names no font directory.
+std::string WriteEmptyFontconfigFile() {
+  char dir[] = "/tmp/quillmoor-fontconfig-XXXXXX";
+  if (!mkdtemp(dir))
+    return "";
+  const std::string path = std::string(dir) + "/fonts.conf";
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file)
+    return "";
+  std::fputs("<?xml version=\"1.0\"?>\n<fontconfig>\n</fontconfig>\n", file);
+  std::fclose(file);
+  return path;
+}
+
 TEST(FontFallback, FirstRegisteredFontServesWhenNothingIsFound) {
-  ASSERT_EQ(setenv("FONTCONFIG_FILE", QUILLMOOR_TEST_DATA "/platform/no-fonts.conf", 1), 0);
+  const std::string config = WriteEmptyFontconfigFile();
+  ASSERT_FALSE(config.empty()) << "cannot write a fontconfig file";
+  ASSERT_EQ(setenv("FONTCONFIG_FILE", config.c_str(), 1), 0);
 
   EXPECT_EQ(Font("Arial", false), nullptr) << "with no font anywhere there is nothing to draw with";
 
@@ -40,6 +59,9 @@ TEST(FontFallback, FirstRegisteredFontServesWhenNothingIsFound) {
   ASSERT_NE(registered, nullptr);
   EXPECT_STREQ(registered->GetFamilyName(), "DejaVu Sans Mono")
       << "a registered family must be found by its own name";
+
+  std::remove(config.c_str());
+  rmdir(config.substr(0, config.rfind('/')).c_str());
 }
 
 } // namespace
