@@ -119,10 +119,11 @@ struct IBitmap {
 // key; W marks wheel events.
 struct IMouseMod {
   uint32_t L : 1, R : 1, S : 1, C : 1, A : 1, W : 1;
+  uint32_t mSpare : 26; // zero, so the word compares and copies as a whole
 
   constexpr IMouseMod(bool l = false, bool r = false, bool s = false, bool c = false,
                       bool a = false, bool w = false)
-      : L(l), R(r), S(s), C(c), A(a), W(w) {}
+      : L(l), R(r), S(s), C(c), A(a), W(w), mSpare(0) {}
 };
 static_assert(sizeof(IMouseMod) == 4, "IMouseMod travels as one 32-bit word");
 
