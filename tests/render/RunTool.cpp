@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sstream>
@@ -25,8 +26,8 @@ std::string Slurp(const std::string& path) {
 
 } // namespace
 
-ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  ScratchDir io;
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         bool terminal) {
   std::vector<std::string> command{QUILLMOOR_RENDER_PATH};
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -37,9 +38,10 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
     bool replaced = false;
     for (const std::string& set : env)
-      replaced = replaced || entry.compare(0, set.find('=') + 1, set, 0, set.find('=') + 1) == 0;
+      replaced = replaced || set.compare(0, name.size(), name) == 0;
     if (!replaced)
       variables.push_back(entry);
   }
@@ -52,21 +54,54 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, io.File("out").c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mIo.File("out").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, io.File("err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ToolResult result{-1, "", ""};
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (terminal) {
+    mTerminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (mTerminal < 0 || grantpt(mTerminal) != 0 || unlockpt(mTerminal) != 0)
+      return;
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ptsname(mTerminal), O_RDWR, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mIo.File("err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
+  if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    mPid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  result.out = Slurp(io.File("out"));
-  result.err = Slurp(io.File("err"));
-  return result;
+}
+
+ToolProcess::~ToolProcess() {
+  Wait();
+}
+
+void ToolProcess::Signal(int signal) {
+  if (mPid > 0)
+    kill(mPid, signal);
+}
+
+ToolResult ToolProcess::Wait() {
+  if (mPid <= 0)
+    return mResult;
+  if (mTerminal >= 0) {
+    // Drained as it comes, so that a full terminal never stalls the tool; the read fails once
+    // the tool has exited and nothing holds the terminal open any more.
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(mTerminal, buffer, sizeof(buffer))) > 0)
+      mResult.err.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(mPid, &status, 0);
+  mPid = -1;
+  mResult.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  mResult.out = Slurp(mIo.File("out"));
+  if (mTerminal < 0)
+    mResult.err = Slurp(mIo.File("err"));
+  return mResult;
+}
+
+ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return ToolProcess(args, env).Wait();
 }
 
 int LineCount(const std::string& text) {

@@ -2,20 +2,8 @@
 // Runs the built quillmoor-render as a user would, and small audio-file fixtures for it.
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
-
-struct ToolResult {
-  int status; // exit status, or 128 + signal
-  std::string out;
-  std::string err;
-};
-
-// Runs the tool with args (no shell). env entries "NAME=value" replace or add variables.
-ToolResult RunTool(const std::vector<std::string>& args,
-                   const std::vector<std::string>& env = std::vector<std::string>());
-
-// Number of lines of text (a last line without a newline counts).
-int LineCount(const std::string& text);
 
 // A scratch folder, removed with everything in it at destruction.
 class ScratchDir {
@@ -31,6 +19,36 @@ public:
 private:
   std::string mPath;
 };
+
+struct ToolResult {
+  int status; // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// The tool started with args (no shell); env entries "NAME=value" replace or add variables.
+// With terminal, its stderr is a pseudo-terminal.
+class ToolProcess {
+public:
+  explicit ToolProcess(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = std::vector<std::string>(),
+                       bool terminal = false);
+  ~ToolProcess(); // waits for the tool
+  void Signal(int signal);
+  ToolResult Wait();
+
+private:
+  ScratchDir mIo;
+  pid_t mPid = -1;
+  int mTerminal = -1; // the pseudo-terminal's controlling side
+  ToolResult mResult{-1, "", ""};
+};
+
+ToolResult RunTool(const std::vector<std::string>& args,
+                   const std::vector<std::string>& env = std::vector<std::string>());
+
+// Number of lines of text (a last line without a newline counts).
+int LineCount(const std::string& text);
 
 struct Audio {
   int format; // libsndfile format

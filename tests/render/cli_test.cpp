@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +48,8 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
   const BadRun runs[] = {
       {"unknown option", {"--bogus", in, out}, "unknown option --bogus"},
       {"missing output", {in}, "missing OUTPUT"},
+      {"rate beside an input", {"--rate", "44100", in, out}, "--rate is for runs without INPUT"},
+      {"preamp set twice", {"--auto-preamp", "--set", "out=-3", in, out}, "both set out"},
       {"option without value", {in, out, "--set"}, "--set needs a value"},
       {"unknown parameter", {"--set", "f13Gain=1", in, out}, "unknown parameter f13Gain"},
       {"value out of range", {"--set", "f3Gain=30", in, out}, "outside f3Gain's range -24..24 dB"},
@@ -85,6 +90,56 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
     for (const std::string& name : dir.Names())
       EXPECT_NE(name[0], '.') << run.what << " left the temporary file " << name;
   }
+}
+
+TEST(RenderCli, AnInterruptedRunLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(
+      WriteAudio(dir.File("whole.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000)));
+  const std::string wav = dir.Read("whole.wav");
+  ASSERT_EQ(mkfifo(dir.File("in.wav").c_str(), 0600), 0);
+  dir.Write("out.wav", kUntouched);
+
+  // The input arrives through a pipe that stops half way, so the run is caught mid-file.
+  ToolProcess tool(WithPlugin({dir.File("in.wav"), dir.File("out.wav")}));
+  const int pipe = open(dir.File("in.wav").c_str(), O_WRONLY);
+  ASSERT_GE(pipe, 0);
+  ASSERT_EQ(write(pipe, wav.data(), wav.size() / 2), static_cast<ssize_t>(wav.size() / 2));
+  bool pending = false;
+  for (int wait = 0; wait < 2000 && !pending; ++wait) {
+    for (const std::string& name : dir.Names())
+      pending = pending || name[0] == '.';
+    usleep(10000);
+  }
+  ASSERT_TRUE(pending) << "the run never started its output";
+  tool.Signal(SIGTERM);
+  const ToolResult result = tool.Wait();
+  close(pipe);
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+  EXPECT_EQ(dir.Read("out.wav"), kUntouched);
+  for (const std::string& name : dir.Names())
+    EXPECT_NE(name[0], '.') << "the interrupted run left " << name;
+}
+
+TEST(RenderCli, ProgressBarShowsOnATerminalUnlessQuiet) {
+  ScratchDir dir;
+  ASSERT_TRUE(
+      WriteAudio(dir.File("long.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 80000)));
+  const std::vector<std::string> files = {dir.File("long.wav"), dir.File("out.wav")};
+  const ToolResult shown = ToolProcess(WithPlugin(files), {}, true).Wait();
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.err.find("[########"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("100%"), std::string::npos) << shown.err;
+
+  std::vector<std::string> quiet = WithPlugin(files);
+  quiet.insert(quiet.begin(), "-q");
+  const ToolResult silenced = ToolProcess(quiet, {}, true).Wait();
+  ASSERT_EQ(silenced.status, 0);
+  EXPECT_EQ(silenced.err, "") << "-q must silence the bar";
+
+  const ToolResult piped = RunTool(WithPlugin(files));
+  ASSERT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "") << "no bar when stderr is not a terminal";
 }
 
 TEST(RenderCli, NoPluginFoundIsAnError) {

@@ -181,6 +181,10 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "nothing to do: give INPUT OUTPUT, --save-state FILE or --list";
     return false;
   }
+  if (audio && options.rate > 0.0) {
+    error = "--rate is for runs without INPUT; the input's own rate is used";
+    return false;
+  }
   if (options.autoPreamp && SetsOut(options)) {
     error = "--auto-preamp and --set out=... both set out";
     return false;
