@@ -106,6 +106,16 @@ TEST(ParametricParse, SkipsLinesThatHoldNoFilter) {
   EXPECT_EQ(eq.preampLine, 11);
 }
 
+TEST(ParametricParse, RefusesAFileWithoutFilterOrPreampLines) {
+  ParametricEq eq;
+  Diagnostics lenient;
+  lenient.lenient = true;
+  EXPECT_FALSE(ParseParametric("frequency,raw\n20.00,-6.91\n20.20,-6.87\n", kAt48k, eq, lenient));
+  EXPECT_NE(lenient.error.find("no Preamp or Filter line"), std::string::npos) << lenient.error;
+  EXPECT_TRUE(Parse("Filter 1: OFF PK Fc 100 Hz Gain 1 dB Q 1\n").filters.empty())
+      << "a file whose filters are all off is a flat correction";
+}
+
 struct FaultCase {
   const char* text;
   int line;

@@ -215,6 +215,8 @@ public:
   Parser(const ParametricSettings& settings, ParametricEq& eq, Diagnostics& diag)
       : mSettings(settings), mEq(eq), mDiag(diag) {}
 
+  bool SawEqLine() const { return mSawEqLine; }
+
   bool Line(const std::string& raw, int line) {
     const std::string text = Trim(raw);
     const size_t colon = text.find(':');
@@ -228,6 +230,7 @@ public:
     }
     const bool preamp = Same(command, "Preamp");
     if (preamp || IsFilterCommand(command)) {
+      mSawEqLine = true;
       const Reach reach = Reached(line, text);
       if (reach != Reach::Applies)
         return reach == Reach::Skipped;
@@ -307,6 +310,7 @@ private:
   ParametricEq& mEq;
   Diagnostics& mDiag;
   Section mSection;
+  bool mSawEqLine = false;
 };
 
 } // namespace
@@ -336,6 +340,11 @@ bool ParseParametric(const std::string& text, const ParametricSettings& settings
     if (!parser.Line(raw, line))
       return false;
     pos = end + 1;
+  }
+  // Some other file given by mistake would otherwise switch every band off without a word.
+  if (!parser.SawEqLine()) {
+    diag.error = "holds no Preamp or Filter line; it is no parametric EQ file";
+    return false;
   }
   return true;
 }
