@@ -143,7 +143,8 @@ TEST(ClapState, RefusesBadPathLengthsAndOversizedStates) {
       {"length 1025", WithPath(base, 1025, std::string(1025, 'p')), false},
       {"length past the end", WithPath(base, 40, "/short"), false},
       {"length 1024", WithPath(base, 1024, "/" + std::string(1023, 'p')), true},
-      {"one byte past the capacity", WithPath(base, 1024, std::string(1025, 'p')), false},
+      {"one byte past the capacity",
+       WithPath(base, 1024, std::string(kCapacity - kParamBytes - 4 + 1, 'p')), false},
       {"empty", {}, false},
   };
   for (const Case& c : cases)
