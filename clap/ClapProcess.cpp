@@ -24,8 +24,6 @@ clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
 }
 
 void IClapPlugin::TakeTransport(const clap_event_transport* transport) {
-  if (!mChecks.EventSize("process", &transport->header, sizeof *transport))
-    return;
   mTransportFlags = transport->flags;
   mSongPosSeconds = transport->song_pos_seconds;
   mTempo = std::isfinite(transport->tempo) ? transport->tempo : 0.0;
