@@ -29,7 +29,9 @@ constexpr const char* kGraphViewNames[kNumGraphViews] = {"EQ_grafico", "FR_grafi
 constexpr int kPresetParamBytes = 337;
 constexpr int kStateParamBytes = 341;
 constexpr int kCustomDataBytes = 4 + kMaxResponsePathBytes;
-constexpr int kBankPresetRecordBytes = 1626;
+// A bank record: name length, a name of up to 256 bytes, the initialised flag, the preset data.
+constexpr int kBankPresetRecordBytes = 4 + 256 + 1 + kPresetParamBytes + kCustomDataBytes;
+static_assert(kBankPresetRecordBytes == 1626, "bank record size");
 
 } // namespace
 

@@ -17,7 +17,6 @@ class ITextControl;
 class miFileSelector;
 class EQ_control;
 class IBitmapControl;
-class FastString;
 
 // Parameter indexes; the index is a parameter's identity in the host, presets, state and editor.
 enum PlugExampleParam {

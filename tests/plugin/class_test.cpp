@@ -40,8 +40,9 @@ TEST(PlugExamplePresets, SixteenCapturedDefaultsWithDefaultCurrent) {
     const IPreset* preset = plug.GetPreset(i);
     SCOPED_TRACE("preset " + std::to_string(i));
     EXPECT_TRUE(preset->mInitialized);
-    if (i > 0)
+    if (i > 0) {
       EXPECT_EQ(std::string(preset->mName.Get()), "- " + std::to_string(i + 1) + " -");
+    }
     ASSERT_EQ(preset->mChunk.GetCursor(), first->mChunk.GetCursor());
     EXPECT_EQ(std::memcmp(preset->mChunk.GetData(), first->mChunk.GetData(),
                           size_t(first->mChunk.GetCursor())),
