@@ -449,7 +449,7 @@ struct FactStruct {
 };
 
 std::vector<std::string> ReadLines(const char* file) {
-  std::ifstream in(std::string(QM_ABI_FACTS) + "/" + file);
+  std::ifstream in(std::string(QUILLMOOR_TEST_DATA "/abi/") + file);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);)
     if (!line.empty())
@@ -511,9 +511,9 @@ size_t SizeOfFactType(const std::string& type, const std::vector<FactStruct>& st
 }
 
 TEST(ClapAbi, FactsAreReadable) {
-  EXPECT_EQ(ReadLayouts().size(), 49u) << "layout facts missing from " QM_ABI_FACTS;
+  EXPECT_EQ(ReadLayouts().size(), 49u) << "layout facts missing from " QUILLMOOR_TEST_DATA "/abi";
   EXPECT_EQ(ReadLines("clap-1.1.10-constants.txt").size(), kConstants.size())
-      << "constant facts missing from " QM_ABI_FACTS;
+      << "constant facts missing from " QUILLMOOR_TEST_DATA "/abi";
 }
 
 TEST(ClapAbi, EveryStructHasThePublishedLayout) {
