@@ -152,6 +152,11 @@ public:
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
+  // A line's two ends, full-scale.
+  struct LineEnds {
+    int x1, y1, x2, y2;
+  };
+
 protected:
   std::vector<IControl*> mControls;
   IAudioPlugin* mPlug;
@@ -179,5 +184,9 @@ private:
   // Ends the gesture of the captured control, if any, as a lost release would have.
   void ReleaseCapture();
   void Capture(int index, int x, int y);
-  int DrawLine(const IColor* color, int x1, int y1, int x2, int y2, bool antiAlias, float alpha);
+  void DrawLine(const IColor* color, const LineEnds& line, bool antiAlias, float alpha);
+  // The line, then thickness pairs moving apart from it, each pair's alpha times pairFade;
+  // returns the outermost plus-side copy.
+  LineEnds DrawSpreadLines(const IColor* color, const LineEnds& line, int thickness, bool antiAlias,
+                           float alpha, float pairFade);
 };

@@ -9,13 +9,9 @@
 
 namespace {
 
-struct LineEnds {
-  int x1, y1, x2, y2;
-};
-
 // One step of thickening: the two copies move apart by one unit across the line, vertically when
 // the plus copy is flatter than steep, horizontally otherwise.
-void SpreadApart(LineEnds* plus, LineEnds* minus) {
+void SpreadApart(IGraphics::LineEnds* plus, IGraphics::LineEnds* minus) {
   if (std::abs(plus->x2 - plus->x1) > std::abs(plus->y2 - plus->y1)) {
     ++plus->y1, ++plus->y2;
     --minus->y1, --minus->y2;
@@ -27,43 +23,40 @@ void SpreadApart(LineEnds* plus, LineEnds* minus) {
 
 constexpr int kDashPeriod = 12;
 constexpr int kDashLength = 6;
-constexpr int kFadeFactor = 2;
 
 } // namespace
 
-int IGraphics::DrawLine(const IColor* color, int x1, int y1, int x2, int y2, bool antiAlias,
-                        float alpha) {
+void IGraphics::DrawLine(const IColor* color, const LineEnds& line, bool antiAlias, float alpha) {
   const int s = GetScale();
-  RasterLine(mDrawTarget, x1 >> s, y1 >> s, x2 >> s, y2 >> s, color->value, alpha,
-             kRasterBlendAlpha, antiAlias);
-  return 0;
+  RasterLine(mDrawTarget, line.x1 >> s, line.y1 >> s, line.x2 >> s, line.y2 >> s, color->value,
+             alpha, kRasterBlendAlpha, antiAlias);
+}
+
+IGraphics::LineEnds IGraphics::DrawSpreadLines(const IColor* color, const LineEnds& line,
+                                               int thickness, bool antiAlias, float alpha,
+                                               float pairFade) {
+  DrawLine(color, line, antiAlias, alpha);
+  LineEnds plus = line, minus = line;
+  for (int i = 0; i < thickness; ++i) {
+    SpreadApart(&plus, &minus);
+    alpha *= pairFade;
+    DrawLine(color, plus, antiAlias, alpha);
+    DrawLine(color, minus, antiAlias, alpha);
+  }
+  return plus;
 }
 
 int IGraphics::DrawThickLine(const IColor* color, int x1, int y1, int x2, int y2, int thickness,
                              bool antiAlias, float alpha) {
-  DrawLine(color, x1, y1, x2, y2, antiAlias, alpha);
-  LineEnds plus{x1, y1, x2, y2};
-  LineEnds minus = plus;
-  for (int i = 0; i < thickness; ++i) {
-    SpreadApart(&plus, &minus);
-    DrawLine(color, plus.x1, plus.y1, plus.x2, plus.y2, antiAlias, alpha);
-    DrawLine(color, minus.x1, minus.y1, minus.x2, minus.y2, antiAlias, alpha);
-  }
-  DrawLine(color, plus.x1, plus.y1, plus.x2, plus.y2, antiAlias, alpha);
+  const LineEnds outer =
+      DrawSpreadLines(color, LineEnds{x1, y1, x2, y2}, thickness, antiAlias, alpha, 1.0f);
+  DrawLine(color, outer, antiAlias, alpha);
   return 0;
 }
 
 int IGraphics::DrawFadingLine(const IColor* color, int x1, int y1, int x2, int y2, int thickness,
                               bool antiAlias, float alpha) {
-  DrawLine(color, x1, y1, x2, y2, antiAlias, alpha);
-  LineEnds plus{x1, y1, x2, y2};
-  LineEnds minus = plus;
-  for (int i = 0; i < thickness; ++i) {
-    SpreadApart(&plus, &minus);
-    alpha /= kFadeFactor;
-    DrawLine(color, plus.x1, plus.y1, plus.x2, plus.y2, antiAlias, alpha);
-    DrawLine(color, minus.x1, minus.y1, minus.x2, minus.y2, antiAlias, alpha);
-  }
+  DrawSpreadLines(color, LineEnds{x1, y1, x2, y2}, thickness, antiAlias, alpha, 0.5f);
   return 0;
 }
 
