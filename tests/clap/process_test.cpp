@@ -35,11 +35,13 @@ struct Block {
 TEST(ClapProcess, EventsBeforeTheBlockEndApplyInOrderBeforeTheAudio) {
   SpyFixture f;
   ASSERT_TRUE(f.Ready());
-  Block block(8);
-  block.events.Add(ParamValueEvent(0, kSpyGain, 0.25));
-  block.events.Add(ParamValueEvent(3, kSpyGain, 0.75));
-  block.events.Add(ParamValueEvent(7, kSpyFreq, 0.5));
-  EXPECT_EQ(block.Run(f.plugin), CLAP_PROCESS_CONTINUE);
+  AudioPort64 in(2, 8), out(2, 8);
+  const InputEvents events(std::vector<clap_event_param_value>{ParamValueEvent(0, kSpyGain, 0.25),
+                                                               ParamValueEvent(3, kSpyGain, 0.75),
+                                                               ParamValueEvent(7, kSpyFreq, 0.5)});
+  OutputEvents pushed;
+  const clap_process process = MakeProcess(8, in, out, events, pushed);
+  EXPECT_EQ(f.plugin->process(f.plugin, &process), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(f.spy->calls, (Calls{"OnParamChange(1)", "OnParamChange(1)", "OnParamChange(2)",
                                  "ProcessDoubleReplacing(8)"}));
   EXPECT_DOUBLE_EQ(f.spy->Param(kSpyGain)->GetNormalized(), 0.75) << "the later value must win";

@@ -6,8 +6,8 @@
 //   TestPlugin plugin(host);               // QUILLMOOR_CLAP_PATH in tests declared NEEDS_CLAP
 //   ASSERT_TRUE(plugin.Ready(48000.0, 512));
 //   AudioPort64 in(2, 64), out(2, 64);
-//   InputEvents events;
-//   events.Add(ParamValueEvent(0, 3, 0.5));
+//   InputEvents events(std::vector<clap_event_param_value>{ParamValueEvent(0, 3, 0.5)});
+//   events.Add(NoteEvent(2, CLAP_EVENT_NOTE_ON, 60, 1.0));
 //   OutputEvents pushed;
 //   clap_process_t process = MakeProcess(64, in, out, events, pushed);
 //   plugin->process(plugin.Get(), &process);
@@ -123,6 +123,10 @@ private:
 class InputEvents {
 public:
   InputEvents();
+  template <class Event> explicit InputEvents(const std::vector<Event>& events) : InputEvents() {
+    for (const Event& event : events)
+      Add(event);
+  }
   InputEvents(const InputEvents&) = delete;
   InputEvents& operator=(const InputEvents&) = delete;
   template <class Event> void Add(const Event& event) { AddBytes(&event, sizeof event); }
