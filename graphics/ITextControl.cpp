@@ -9,8 +9,10 @@ ITextControl::ITextControl(IAudioPlugin* plug, const IRECT* area, const IText* s
 void ITextControl::SetTextFromPlug(const char* text) {
   if (mStr.Equals(text))
     return;
-  SetDirty(false);
+  // The text goes in before the mark: a redraw between the two would clear the mark and draw
+  // the old text, leaving the label stale.
   mStr.Store(text);
+  SetDirty(false);
 }
 
 void ITextControl::Draw(IGraphics* graphics) {

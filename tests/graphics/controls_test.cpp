@@ -233,6 +233,22 @@ TEST(StockControls, TextLabelsLetClicksThroughAndRedrawOnlyOnChange) {
   EXPECT_STREQ(text, "12");
 }
 
+TEST(StockControls, LabelTextIsInPlaceBeforeTheRedrawMark) {
+  // The drawing thread may scan and draw as soon as the mark is set.
+  struct Observed : ITextControl {
+    using ITextControl::ITextControl;
+    void SetDirty(bool push) override {
+      GetText(seen);
+      ITextControl::SetDirty(push);
+    }
+    char seen[SharedText::kCapacity] = {};
+  };
+  const IRECT area(0, 0, 100, 20);
+  Observed label(nullptr, &area, nullptr, "old");
+  label.SetTextFromPlug("new");
+  EXPECT_STREQ(label.seen, "new") << "marked dirty while the old text was still stored";
+}
+
 TEST(StockControls, ValuesFromThePlugInRedrawOnlyOnChange) {
   ControlScene s;
   s.CleanAll();
