@@ -104,7 +104,7 @@ bool ReadFilterWords(FilterWords& words, FilterLine& f, std::string& why) {
       f.type = &type;
   if (!f.type) {
     why = "filter type " + typeName +
-          " has no counterpart in this equaliser (peaking, low shelf, " + "high shelf)";
+          " has no counterpart in this equaliser (peaking, low shelf, high shelf)";
     return false;
   }
   if (f.type->kind != FilterKind::Peaking)
