@@ -131,19 +131,22 @@ void PushKey(Canvas& c, bool pressed, const Colour& light) {
   }
 }
 
+// A latching key, tinted and rimmed in its light's colour while on. Returns the key's box.
+Box LatchKey(Canvas& c, bool on, const Colour& top, const Colour& bottom, const Colour& light) {
+  const Box key = Inset(c, 3, 2);
+  Key(c, key, 7, on ? top : kFaceTop, on ? bottom : kFaceBottom);
+  if (on)
+    Rim(c, key, 7, 1.0f, WithAlpha(light, 0.5f));
+  return key;
+}
+
 } // namespace
 
 void PaintBandSwitch(Canvas& c, int frame) {
   const bool on = frame == 1;
-  const Box key = Inset(c, 3, 2);
-  if (on)
-    Key(c, key, 7, Rgb(0x35524F), Rgb(0x223634));
-  else
-    Key(c, key, 7, kFaceTop, kFaceBottom);
+  const Box key = LatchKey(c, on, Rgb(0x35524F), Rgb(0x223634), palette::kAccent);
   // The band number is drawn over the middle; the light sits at the left end.
   Light(c, key.left + 10, (key.top + key.bottom) * 0.5f, 3.2f, palette::kAccent, on);
-  if (on)
-    Rim(c, key, 7, 1.0f, WithAlpha(palette::kAccent, 0.45f));
 }
 
 void PaintViewSwitch(Canvas& c, int frame) {
@@ -220,11 +223,7 @@ void PaintUnloadButton(Canvas& c, int frame) {
 
 void PaintBypassSwitch(Canvas& c, int frame) {
   const bool bypassed = frame == 1;
-  const Box key = Inset(c, 3, 2);
-  if (bypassed)
-    Key(c, key, 7, Rgb(0x4A3B25), Rgb(0x30261A));
-  else
-    Key(c, key, 7, kFaceTop, kFaceBottom);
+  LatchKey(c, bypassed, Rgb(0x4A3B25), Rgb(0x30261A), palette::kAmber);
   // A power sign: an open ring and its stem.
   const float cx = c.Width() * 0.5f, cy = c.Height() * 0.5f + 0.5f;
   const auto sign = [&](float x, float y) {
@@ -233,10 +232,8 @@ void PaintBypassSwitch(Canvas& c, int frame) {
     return Union(ring, Segment(x, y, cx, cy - 10.5f, cx, cy - 2.5f, 1.3f));
   };
   const Colour ink = bypassed ? palette::kAmber : palette::kCaption;
-  if (bypassed) {
+  if (bypassed)
     c.Glow(Inset(c, 0, 0), sign, palette::kAmber, 5.0f, 0.45f);
-    Rim(c, key, 7, 1.0f, WithAlpha(palette::kAmber, 0.5f));
-  }
   c.Fill(Inset(c, 0, 0), sign, ink);
 }
 
