@@ -83,6 +83,7 @@ public:
   virtual void OnEditorTick() {}
   // Main thread, lock held: processing starts or stops.
   virtual void OnProcessingChanged(bool active) { (void)active; }
+  // No caller; keeps its slot.
   virtual void SpareHookA() {}
   // Audio thread, lock held.
   virtual void ReceiveMidiMsg(const IMidiMsg* msg) { (void)msg; }
@@ -101,6 +102,7 @@ public:
   virtual int UnserializeState(const StateChunk* chunk, int startPos);
   virtual bool SerializeBank(StateChunk* chunk);
   virtual int UnserializeBank(const StateChunk* chunk, int startPos);
+  // No caller; keeps its slot.
   virtual void SpareHookB() {}
   // Lock held: OnParamChange for every parameter in index order.
   virtual void OnAllParamsChanged();
@@ -110,6 +112,7 @@ public:
   virtual void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) = 0;
   // Any thread; takes the lock when lock is true.
   virtual void EndParamGesture(int paramIdx, bool lock) = 0;
+  // No caller; keeps its slot.
   virtual void SpareHookC() = 0;
   // Audio thread, lock held (the transport queries).
   virtual double GetSamplePos() = 0;
@@ -138,6 +141,7 @@ public:
   virtual bool SendMidiMsgs(const IMidiMsg* msgs, int n);
   // Audio thread, lock held.
   virtual bool SendSysEx(const SysExMsg* msg) = 0;
+  // No caller; keeps its slot.
   virtual void SpareHookD() {}
 
   // The instance lock, for bindings and the editor.

@@ -21,59 +21,72 @@ void Silence(double* samples, int nFrames) {
     std::memset(samples, 0, sizeof(double) * size_t(nFrames));
 }
 
-// The host's next buffer, or null when it gave none for this channel.
-template <typename Sample>
-Sample* NextHostBuffer(Sample* const* hostBuffers, int nHostBuffers, int* next) {
-  const int i = (*next)++;
-  return hostBuffers && i < nHostBuffers ? hostBuffers[i] : nullptr;
+template <typename Channel>
+void SetConnections(OwnedPtrList<Channel>& channels, int first, int n, bool connected) {
+  const int end = std::min(first + n, channels.GetSize());
+  for (int i = std::max(first, 0); i < end; ++i) {
+    Channel* channel = channels.Get(i);
+    channel->mConnected = connected;
+    if (!connected)
+      *channel->mSlot = ScratchOrNull(channel->mScratch);
+  }
+}
+
+// False when a scratch could not be sized.
+template <typename Channel> bool SizeScratch(OwnedPtrList<Channel>& channels, int blockSize) {
+  bool sized = true;
+  for (int i = 0; i < channels.GetSize(); ++i)
+    sized = channels.Get(i)->mScratch.Resize(blockSize) && sized;
+  return sized;
+}
+
+template <typename Channel> void SilenceScratch(OwnedPtrList<Channel>& channels) {
+  for (int i = 0; i < channels.GetSize(); ++i) {
+    Channel* channel = channels.Get(i);
+    Silence(channel->mScratch.Get(), channel->mScratch.GetSize());
+    if (!channel->mConnected)
+      *channel->mSlot = ScratchOrNull(channel->mScratch);
+  }
+}
+
+// Calls bind(channel, host buffer) for each connected channel from first up to first + n, in
+// channel order. Each takes the host's next buffer; null when the host gave none for it.
+template <typename Channel, typename Sample, typename Bind>
+void BindConnected(OwnedPtrList<Channel>& channels, int first, int n, Sample* const* hostBuffers,
+                   int nHostBuffers, Bind bind) {
+  const int end = std::min(first + n, channels.GetSize());
+  int next = 0;
+  for (int i = std::max(first, 0); i < end; ++i) {
+    Channel* channel = channels.Get(i);
+    if (!channel->mConnected)
+      continue;
+    Sample* host = hostBuffers && next < nHostBuffers ? hostBuffers[next] : nullptr;
+    ++next;
+    bind(channel, host);
+  }
 }
 
 } // namespace
 
 void IAudioPlugin::SetInputConnections(int first, int n, bool connected) {
-  const int end = std::min(first + n, NInChannels());
-  for (int i = std::max(first, 0); i < end; ++i) {
-    InChannel* channel = mInChannels.Get(i);
-    channel->mConnected = connected;
-    if (!connected)
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
-  }
+  SetConnections(mInChannels, first, n, connected);
 }
 
 void IAudioPlugin::SetOutputConnections(int first, int n, bool connected) {
-  const int end = std::min(first + n, NOutChannels());
-  for (int i = std::max(first, 0); i < end; ++i) {
-    OutChannel* channel = mOutChannels.Get(i);
-    channel->mConnected = connected;
-    if (!connected)
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
-  }
+  SetConnections(mOutChannels, first, n, connected);
 }
 
 int IAudioPlugin::SetBlockSize(int blockSize) {
   QM_ASSERT(blockSize >= 0, "blockSize >= 0");
-  bool sized = true;
-  for (int i = 0; i < NInChannels(); ++i)
-    sized = mInChannels.Get(i)->mScratch.Resize(blockSize) && sized;
-  for (int i = 0; i < NOutChannels(); ++i)
-    sized = mOutChannels.Get(i)->mScratch.Resize(blockSize) && sized;
-  if (!sized)
+  const bool inSized = SizeScratch(mInChannels, blockSize);
+  const bool outSized = SizeScratch(mOutChannels, blockSize);
+  if (!inSized || !outSized) {
     blockSize = 0;
-
-  for (int i = 0; i < NInChannels(); ++i) {
-    InChannel* channel = mInChannels.Get(i);
-    channel->mScratch.Resize(blockSize);
-    Silence(channel->mScratch.Get(), blockSize);
-    if (!channel->mConnected)
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
+    SizeScratch(mInChannels, 0);
+    SizeScratch(mOutChannels, 0);
   }
-  for (int i = 0; i < NOutChannels(); ++i) {
-    OutChannel* channel = mOutChannels.Get(i);
-    channel->mScratch.Resize(blockSize);
-    Silence(channel->mScratch.Get(), blockSize);
-    if (!channel->mConnected)
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
-  }
+  SilenceScratch(mInChannels);
+  SilenceScratch(mOutChannels);
   mBlockSize = blockSize;
   return mBlockSize;
 }
@@ -81,66 +94,48 @@ int IAudioPlugin::SetBlockSize(int blockSize) {
 void IAudioPlugin::AttachInputBuffers(int first, int n, double* const* hostBuffers,
                                       int nHostBuffers, int nFrames) {
   QM_ASSERT(nFrames >= 0 && nFrames <= mBlockSize, "nFrames >= 0 && nFrames <= blockSize");
-  const int end = std::min(first + n, NInChannels());
-  int next = 0;
-  for (int i = std::max(first, 0); i < end; ++i) {
-    InChannel* channel = mInChannels.Get(i);
-    if (!channel->mConnected)
-      continue;
-    if (double* host = NextHostBuffer(hostBuffers, nHostBuffers, &next)) {
-      *channel->mSlot = host;
-    } else {
-      Silence(channel->mScratch.Get(), nFrames);
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
-    }
-  }
+  BindConnected(mInChannels, first, n, hostBuffers, nHostBuffers,
+                [nFrames](InChannel* channel, double* host) {
+                  if (!host) {
+                    Silence(channel->mScratch.Get(), nFrames);
+                    host = ScratchOrNull(channel->mScratch);
+                  }
+                  *channel->mSlot = host;
+                });
 }
 
 void IAudioPlugin::AttachInputBuffers(int first, int n, float* const* hostBuffers, int nHostBuffers,
                                       int nFrames) {
   QM_ASSERT(nFrames >= 0 && nFrames <= mBlockSize, "nFrames >= 0 && nFrames <= blockSize");
-  const int end = std::min(first + n, NInChannels());
-  int next = 0;
-  for (int i = std::max(first, 0); i < end; ++i) {
-    InChannel* channel = mInChannels.Get(i);
-    if (!channel->mConnected)
-      continue;
-    double* scratch = channel->mScratch.Get();
-    if (const float* host = NextHostBuffer(hostBuffers, nHostBuffers, &next)) {
-      for (int s = 0; s < nFrames; ++s)
-        scratch[s] = double(host[s]);
-    } else {
-      Silence(scratch, nFrames);
-    }
-    *channel->mSlot = ScratchOrNull(channel->mScratch);
-  }
+  BindConnected(mInChannels, first, n, hostBuffers, nHostBuffers,
+                [nFrames](InChannel* channel, const float* host) {
+                  double* scratch = channel->mScratch.Get();
+                  if (host) {
+                    for (int s = 0; s < nFrames; ++s)
+                      scratch[s] = double(host[s]);
+                  } else {
+                    Silence(scratch, nFrames);
+                  }
+                  *channel->mSlot = ScratchOrNull(channel->mScratch);
+                });
 }
 
 void IAudioPlugin::AttachOutputBuffers(int first, int n, double* const* hostBuffers,
                                        int nHostBuffers) {
-  const int end = std::min(first + n, NOutChannels());
-  int next = 0;
-  for (int i = std::max(first, 0); i < end; ++i) {
-    OutChannel* channel = mOutChannels.Get(i);
-    if (!channel->mConnected)
-      continue;
-    double* host = NextHostBuffer(hostBuffers, nHostBuffers, &next);
-    *channel->mSlot = host ? host : ScratchOrNull(channel->mScratch);
-    channel->mHost32 = nullptr;
-  }
+  BindConnected(mOutChannels, first, n, hostBuffers, nHostBuffers,
+                [](OutChannel* channel, double* host) {
+                  *channel->mSlot = host ? host : ScratchOrNull(channel->mScratch);
+                  channel->mHost32 = nullptr;
+                });
 }
 
 void IAudioPlugin::AttachOutputBuffers(int first, int n, float* const* hostBuffers,
                                        int nHostBuffers) {
-  const int end = std::min(first + n, NOutChannels());
-  int next = 0;
-  for (int i = std::max(first, 0); i < end; ++i) {
-    OutChannel* channel = mOutChannels.Get(i);
-    if (!channel->mConnected)
-      continue;
-    *channel->mSlot = ScratchOrNull(channel->mScratch);
-    channel->mHost32 = NextHostBuffer(hostBuffers, nHostBuffers, &next);
-  }
+  BindConnected(mOutChannels, first, n, hostBuffers, nHostBuffers,
+                [](OutChannel* channel, float* host) {
+                  *channel->mSlot = ScratchOrNull(channel->mScratch);
+                  channel->mHost32 = host;
+                });
 }
 
 void IAudioPlugin::ProcessBuffersFloat(int nFrames) {
