@@ -43,6 +43,9 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
   dir.Write("noise.wav", "this is text, not a sound file\n");
   dir.Write("short.state", "abc");
   dir.Write("lowpass.txt", "Preamp: -3 dB\nFilter 1: ON LP Fc 100 Hz\n");
+  dir.Write("treble.txt", "Filter 1: ON PK Fc 5000 Hz Gain 2 dB Q 1\n");
+  ASSERT_TRUE(
+      WriteAudio(dir.File("8k.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 800)));
   ASSERT_EQ(symlink(dir.File("in.wav").c_str(), dir.File("link.wav").c_str()), 0);
   const std::string in = "@/in.wav", out = "@/out.wav";
   const BadRun runs[] = {
@@ -61,6 +64,9 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
       {"state that does not load", {"--state", "@/short.state", in, out}, "refused this state"},
       {"missing state", {"--state", "@/none.state", in, out}, "cannot read @/none.state"},
       {"parametric fault", {"--parametric", "@/lowpass.txt", in, out}, "lowpass.txt line 2:"},
+      {"filter past the band limit at the input's rate",
+       {"--parametric", "@/treble.txt", "@/8k.wav", out},
+       "line 1: frequency 5000 Hz is outside the equaliser's 20..3960 Hz"},
       {"unknown output type", {"--format", "mp4", in, out}, "unknown output type mp4"},
       {"impossible format", {"--format", "ogg", "--subtype", "pcm24", in, out}, "cannot write"},
       {"missing plug-in", {"--plugin", "@/none.clap", in, out}, "no plug-in file"},

@@ -1,5 +1,6 @@
 #include "tools/render/Render.h"
 
+#include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/BandPlan.h"
 #include "tools/render/EqCurve.h"
@@ -10,6 +11,7 @@
 #include "tools/render/Progress.h"
 #include "tools/render/TestSignal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -155,6 +157,8 @@ private:
     if (!Range("f1Freq", limits.frequency) || !Range("f1Gain", limits.gain) ||
         !Range("f1Q", limits.q) || !Range("out", limits.out))
       return false;
+    // Above this the plug-in designs its bands lower than set, so the file's curve would change.
+    limits.frequency.max = std::min(limits.frequency.max, kNyquistDesignRatio * 0.5 * mRate);
     Diagnostics diag;
     diag.lenient = mOptions.lenient;
     ParametricEq eq;
