@@ -211,6 +211,34 @@ TEST(StockControls, FaderJumpsOnlyWhenClickedBesideItsHandle) {
   s.graphics->OnMouseUp(320, 400, kLeft);
 }
 
+TEST(StockControls, WheelTurnReachesTheHostAsOneGesture) {
+  ControlScene s;
+  const double start = s.knob->GetValue();
+  for (int i = 0; i < 3; ++i)
+    s.graphics->OnMouseWheel(130, 330, kWheel, 1.0f);
+  EXPECT_NEAR(s.Param(kParamMix), start + 0.03, 1e-12);
+  const Events turning = s.plug.FlushToHost();
+  ASSERT_EQ(turning.size(), 4u) << "one begin and a value per step";
+  EXPECT_EQ(turning.front(), "begin 3");
+  EXPECT_EQ(s.plug.FlushToHost(), Events{}) << "the gesture must stay open until the timer";
+  s.plug.FlushTimedGesture(true); // the view's parameter-change timer ran out
+  EXPECT_EQ(s.plug.FlushToHost(), Events{"end 3"});
+}
+
+TEST(StockControls, AttachingTheEditorPushesEveryParameter) {
+  EditorFixture f;
+  auto* knob = new IKnobMultiControl(&f.plug, 0, 0, kParamGain, &kKnobBitmap);
+  auto* power = new ISwitchControl(&f.plug, 100, 0, kParamPower, &kSwitchBitmap);
+  f.graphics->AttachControl(knob);
+  f.graphics->AttachControl(power);
+  f.plug.GetParam(kParamGain)->SetNormalized(0.2);
+  f.plug.GetParam(kParamPower)->SetNormalized(1.0);
+  f.plug.AttachMadeGraphics();
+  EXPECT_DOUBLE_EQ(knob->GetValue(), 0.2);
+  EXPECT_EQ(power->GetValue(), 1.0);
+  EXPECT_TRUE(f.plug.calls.empty()) << "pushing values to the editor must not report them back";
+}
+
 TEST(StockControls, InvisibleSwitchTogglesAndNeverDraws) {
   ControlScene s;
   s.Click(550, 320);
