@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,6 +268,37 @@ TEST(GraphicsCore, DrawVisitsVisibleControlsMeetingTheArea) {
   EXPECT_EQ(scene.Log(), "low draw; free draw");
   EXPECT_EQ(scene.graphics->screenRect, area) << "the area must reach the screen";
   EXPECT_EQ(scene.graphics->GetDrawRECT(), nullptr) << "draw rectangle left set after drawing";
+}
+
+TEST(GraphicsCore, ValuesFromAnotherThreadAreNeverLeftUndrawn) {
+  // The plug-in side writes values while the editor thread scans and draws; once the writer
+  // stops, the next redraw must show its last value.
+  struct Recording : IBitmapControl {
+    Recording(IAudioPlugin* plug) : IBitmapControl(plug, 0, 0, kParamMix, nullptr) {
+      mRECT = mTargetRECT = IRECT(0, 0, 10, 10);
+    }
+    void Draw(IGraphics*) override { drawn = GetValue(); }
+    double drawn = -1.0;
+  };
+  EditorFixture f;
+  auto* control = new Recording(&f.plug);
+  f.graphics->AttachControl(control);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 1; i <= 20000; ++i)
+      f.graphics->SetParameterFromPlug(kParamMix, i / 20000.0, true);
+    done = true;
+  });
+  auto redraw = [&] {
+    IRECT area;
+    if (f.graphics->IsDirty(&area))
+      f.graphics->Draw(&area);
+  };
+  while (!done)
+    redraw();
+  writer.join();
+  redraw();
+  EXPECT_EQ(control->drawn, 1.0) << "the last value was stored but never drawn";
 }
 
 TEST(GraphicsCore, DestructorDeletesControlsLastFirst) {
