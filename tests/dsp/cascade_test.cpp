@@ -63,7 +63,7 @@ std::vector<double> Signal(std::mt19937& random, int frames) {
 }
 
 bool SameBits(const double* a, const double* b, size_t n) {
-  return std::memcmp(a, b, n * sizeof(double)) == 0;
+  return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
 }
 
 bool SameHistories(const Bands& a, const Bands& b) {

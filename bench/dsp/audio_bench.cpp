@@ -1,0 +1,283 @@
+// The audio loop as a host runs it: the built Quillmoor.clap through clap_entry, 48 kHz stereo in
+// blocks of 512 frames, all twelve bands on (peaking, +3 and -3 dB in turn, default frequencies,
+// Q 0.71), through 64-bit and 32-bit ports; beside it, in the same run, the plain reference loop,
+// each kernel of the fast loop called directly and, where installed, a peer equaliser on the same
+// work. Prints CPU ns per stereo frame (the fastest of --benchmark_repetitions), the ratios, and
+// whether the plug-in's 64-bit output is the reference's to the bit.
+#include "bench/dsp/LadspaPeer.h"
+#include "framework/Denormals.h"
+#include "plugin/dsp/BandCascade.h"
+#include "plugin/dsp/BandKernels.h"
+#include "tests/support/TestHost.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kCheckBlocks = 200;
+constexpr double kBandFrequency[kNumBands] = {20.0,    72.6497, 144.388, 263.301, 462.128, 794.981,
+                                              1352.78, 2289.41, 3866.88, 6534.13, 11065.5, 18805.9};
+constexpr double kBandQ = 0.71;
+double BandGainDb(int k) {
+  return k % 2 == 0 ? 3.0 : -3.0;
+}
+
+// Parameter ids and their normalised values for the settings above.
+constexpr clap_id kTypeBand12 = 17, kFirstBandGain = 19;
+double NormalisedGain(double dB) {
+  return (dB + 24.0) / 48.0;
+}
+
+std::vector<double> Noise(uint32_t seed, int frames) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> noise(-0.5, 0.5);
+  std::vector<double> s(frames);
+  for (double& v : s)
+    v = noise(random);
+  return s;
+}
+
+// One plug-in instance, ready, with the bench's settings applied by its first block.
+template <class Sample> class PluginRun {
+public:
+  PluginRun() : mPlugin(mHost), mIn(2, kBlock), mOut(2, kBlock) {}
+
+  bool Ready() {
+    if (!mPlugin.Get() || !mPlugin.Ready(kRate, kBlock))
+      return false;
+    mSettings.Add(ParamValueEvent(0, kTypeBand12, 1.0)); // band 12 peaking
+    for (int k = 0; k < kNumBands; ++k)
+      mSettings.Add(ParamValueEvent(0, kFirstBandGain + 3 * k, NormalisedGain(BandGainDb(k))));
+    return true;
+  }
+  Sample* Input(int channel) { return mIn.Channel(channel); }
+  const Sample* Output(int channel) { return mOut.Channel(channel); }
+
+  void Process() {
+    OutputEvents pushed;
+    clap_process process = MakeProcess(kBlock, mIn, mOut, mFirst ? mSettings : mNoEvents, pushed);
+    mFirst = false;
+    mPlugin->process(mPlugin.Get(), &process);
+  }
+
+private:
+  TestHost mHost;
+  TestPlugin mPlugin;
+  AudioPort<Sample> mIn, mOut;
+  InputEvents mSettings, mNoEvents;
+  bool mFirst = true;
+};
+
+void DesignBands(EQ_filter* bands) {
+  for (int k = 0; k < kNumBands; ++k) {
+    bands[k] = EQ_filter();
+    bands[k].sampleRate = kRate;
+    bands[k].frequency = kBandFrequency[k];
+    bands[k].gain = BandGainDb(k);
+    bands[k].Q = kBandQ;
+    UpdateCoefficients(bands[k]);
+  }
+}
+
+const uint8_t kAllOn[kNumBands] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+// The reference loop as the plug-in would run it: inside the flush, over the bench's bands.
+struct ReferenceRun {
+  EQ_filter bands[kNumBands];
+  std::vector<double> in1, in2, out1, out2;
+  ReferenceRun() : in1(kBlock), in2(kBlock), out1(kBlock), out2(kBlock) { DesignBands(bands); }
+  // kernel null: the reference loop.
+  void Process(BandKernel kernel) {
+    double* in[2] = {in1.data(), in2.data()};
+    double* out[2] = {out1.data(), out2.data()};
+    ScopedDenormalFlush flush;
+    if (kernel)
+      ProcessCascadeWith(kernel, bands, kAllOn, false, 0.0, in, out, kBlock);
+    else
+      ProcessCascadeReference(bands, kAllOn, false, 0.0, in, out, kBlock);
+  }
+};
+
+template <class Sample> void Fill(Sample* dst, const std::vector<double>& src) {
+  for (int i = 0; i < kBlock; ++i)
+    dst[i] = static_cast<Sample>(src[i]);
+}
+
+// ---- The runs ----
+
+template <class Sample> void BM_Plugin(benchmark::State& state) {
+  PluginRun<Sample> run;
+  if (!run.Ready()) {
+    state.SkipWithError("the plug-in did not load or activate");
+    return;
+  }
+  Fill(run.Input(0), Noise(1, kBlock));
+  Fill(run.Input(1), Noise(2, kBlock));
+  for (auto _ : state) {
+    run.Process();
+    benchmark::DoNotOptimize(run.Output(0)[kBlock - 1]);
+  }
+}
+
+void BM_Loop(benchmark::State& state, BandKernel kernel) {
+  ReferenceRun run;
+  run.in1 = Noise(1, kBlock);
+  run.in2 = Noise(2, kBlock);
+  for (auto _ : state) {
+    run.Process(kernel);
+    benchmark::DoNotOptimize(run.out1[kBlock - 1]);
+  }
+}
+
+std::vector<PeerBand> PeerBands() {
+  std::vector<PeerBand> bands;
+  for (int k = 0; k < kNumBands; ++k)
+    bands.push_back(PeerBand{kBandFrequency[k], BandGainDb(k), kBandQ});
+  return bands;
+}
+
+void BM_Peer(benchmark::State& state, const std::string& library) {
+  LadspaPeer peer;
+  if (!peer.Open(library, kRate, PeerBands(), kBlock)) {
+    state.SkipWithError(peer.Error().c_str());
+    return;
+  }
+  Fill(peer.Input(0), Noise(1, kBlock));
+  Fill(peer.Input(1), Noise(2, kBlock));
+  for (auto _ : state) {
+    peer.Run(kBlock);
+    benchmark::DoNotOptimize(peer.Output(0)[kBlock - 1]);
+  }
+}
+
+// ---- The checks printed before the timings ----
+
+// The plug-in's 64-bit output against the reference loop, block after block, to the bit.
+void CheckPluginAgainstReference() {
+  PluginRun<double> plugin;
+  if (!plugin.Ready()) {
+    std::printf("64-bit output check: the plug-in did not load or activate\n");
+    return;
+  }
+  ReferenceRun reference;
+  long differing = 0;
+  for (int block = 0; block < kCheckBlocks; ++block) {
+    reference.in1 = Noise(10 + 2 * block, kBlock);
+    reference.in2 = Noise(11 + 2 * block, kBlock);
+    Fill(plugin.Input(0), reference.in1);
+    Fill(plugin.Input(1), reference.in2);
+    plugin.Process();
+    reference.Process(nullptr);
+    for (int i = 0; i < kBlock; ++i) {
+      differing += std::memcmp(&plugin.Output(0)[i], &reference.out1[i], sizeof(double)) != 0;
+      differing += std::memcmp(&plugin.Output(1)[i], &reference.out2[i], sizeof(double)) != 0;
+    }
+  }
+  std::printf("64-bit output of the plug-in vs the reference loop over %d frames: %s\n",
+              kCheckBlocks * kBlock,
+              differing == 0 ? "bit-identical"
+                             : (std::to_string(differing) + " samples DIFFER").c_str());
+}
+
+// The peer's settings, and how far its (32-bit) output lies from the reference's.
+void DescribePeer(const std::string& library) {
+  LadspaPeer peer;
+  if (!peer.Open(library, kRate, PeerBands(), kBlock)) {
+    std::printf("peer %s: %s\n", library.c_str(), peer.Error().c_str());
+    return;
+  }
+  ReferenceRun reference;
+  double worst = 0.0;
+  for (int block = 0; block < kCheckBlocks; ++block) {
+    reference.in1 = Noise(10 + 2 * block, kBlock);
+    reference.in2 = Noise(11 + 2 * block, kBlock);
+    Fill(peer.Input(0), reference.in1);
+    Fill(peer.Input(1), reference.in2);
+    peer.Run(kBlock);
+    reference.Process(nullptr);
+    for (int i = 0; i < kBlock; ++i)
+      worst = std::fmax(worst, std::fabs(peer.Output(0)[i] - reference.out1[i]));
+  }
+  std::printf("peer from %s: %s  largest difference from the reference: %.3g\n", library.c_str(),
+              peer.Settings().c_str(), worst);
+}
+
+// ---- Summary ----
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+  // CPU time of the fastest repetition of each: on a busy machine the rest measures the neighbours.
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const bool timing = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
+      if (run.error_occurred || !timing)
+        continue;
+      const double ns = run.GetAdjustedCPUTime() / kBlock;
+      const auto [entry, added] = nsPerFrame.emplace(run.run_name.function_name, ns);
+      if (!added && ns < entry->second)
+        entry->second = ns;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> nsPerFrame;
+};
+
+void PrintSummary(const std::map<std::string, double>& ns) {
+  std::printf("\nns per stereo frame (48 kHz, blocks of %d, 12 bands):\n", kBlock);
+  for (const auto& [name, value] : ns)
+    std::printf("  %-24s %8.2f\n", name.c_str(), value);
+  const auto ratio = [&](const char* over, const char* under) {
+    const auto a = ns.find(over), b = ns.find(under);
+    if (a != ns.end() && b != ns.end())
+      std::printf("  %s / %s = %.2f\n", over, under, a->second / b->second);
+  };
+  ratio("reference loop", "plug-in 64-bit");
+  ratio("reference loop", "plug-in 32-bit");
+  ratio("reference loop", "stereo kernel");
+  ratio("reference loop", "avx kernel");
+  ratio("peer", "plug-in 64-bit");
+  ratio("peer", "plug-in 32-bit");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::string peer = LadspaPeer::FindLibrary();
+  CheckPluginAgainstReference();
+  if (!peer.empty())
+    DescribePeer(peer);
+  else
+    std::printf("peer: lsp-plugins-ladspa is not installed; not timed\n");
+
+  std::vector<benchmark::internal::Benchmark*> runs = {
+      benchmark::RegisterBenchmark("plug-in 64-bit", BM_Plugin<double>),
+      benchmark::RegisterBenchmark("plug-in 32-bit", BM_Plugin<float>),
+      benchmark::RegisterBenchmark("reference loop", BM_Loop, nullptr),
+      benchmark::RegisterBenchmark("stereo kernel", BM_Loop, ProcessBandsStereo)};
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx"))
+    runs.push_back(benchmark::RegisterBenchmark("avx kernel", BM_Loop, ProcessBandsAvx));
+#endif
+  if (!peer.empty())
+    runs.push_back(benchmark::RegisterBenchmark("peer", BM_Peer, peer));
+  for (benchmark::internal::Benchmark* run : runs)
+    run->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary(reporter.nsPerFrame);
+  benchmark::Shutdown();
+  return 0;
+}
