@@ -1,5 +1,6 @@
 #include "tests/render/RunTool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,7 @@ std::vector<std::string> ScratchDir::Names() const {
         names.push_back(entry->d_name);
     closedir(dir);
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

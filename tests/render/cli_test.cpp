@@ -73,8 +73,16 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
       {"output is the input", {in, in}, "must not be overwritten"},
       {"output links to the input", {in, "@/link.wav"}, "must not be overwritten"},
       {"state over the input", {"--save-state", in, in, out}, "must not be overwritten"},
+      {"output in a missing folder",
+       {"--save-state", "@/new.state", in, "@/nowhere/out.wav"},
+       "cannot write beside @/nowhere/out.wav"},
+      {"state refused after the output opened",
+       {"--state", "@/short.state", "--save-state", "@/new.state", in, out},
+       "refused this state"},
   };
   const std::string original = dir.Read("in.wav");
+  dir.Write("out.wav", kUntouched);
+  const std::vector<std::string> fixtures = dir.Names();
   for (const BadRun& run : runs) {
     dir.Write("out.wav", kUntouched);
     std::vector<std::string> args = WithPlugin(run.args);
@@ -93,8 +101,7 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
     EXPECT_NE(result.err.find(says), std::string::npos) << run.what << ": " << result.err;
     EXPECT_EQ(dir.Read("out.wav"), kUntouched) << run.what << ": the output was changed";
     EXPECT_EQ(dir.Read("in.wav"), original) << run.what << ": the input was changed";
-    for (const std::string& name : dir.Names())
-      EXPECT_NE(name[0], '.') << run.what << " left the temporary file " << name;
+    EXPECT_EQ(dir.Names(), fixtures) << run.what << " left a file behind";
   }
 }
 

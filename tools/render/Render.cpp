@@ -46,8 +46,14 @@ public:
     const std::string plugin = mOptions.plugin.empty() ? FindInstalledPlugin() : mOptions.plugin;
     if (plugin.empty())
       return Fail("no Quillmoor.clap in $CLAP_PATH, ~/.clap or /usr/lib/clap; give --plugin PATH");
+    // Both outputs are opened first and replace their destinations only once all went well.
+    if ((!mOptions.saveState.empty() && !mStateFile.Create(mOptions.saveState, mError)) ||
+        (audio && !mAudioFile.Create(mOptions.output, mError)))
+      return false;
     return mHost.Load(plugin, mError) && ApplyState() && ApplyParametric() && ApplySets() &&
-           ApplyAutoPreamp() && List() && SaveState() && (!audio || RenderAudio());
+           ApplyAutoPreamp() && List() && SaveState() && (!audio || RenderAudio()) &&
+           (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
+           (!audio || mAudioFile.Commit(mError));
   }
 
   const std::string& Error() const { return mError; }
@@ -341,26 +347,21 @@ private:
     std::vector<uint8_t> bytes;
     if (!mHost.SaveState(bytes))
       return Fail("the plug-in could not save its state");
-    PendingFile pending;
-    if (!pending.Create(mOptions.saveState, mError))
-      return false;
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = write(pending.Fd(), bytes.data() + done, bytes.size() - done);
+      const ssize_t n = write(mStateFile.Fd(), bytes.data() + done, bytes.size() - done);
       if (n < 0)
         return Fail("cannot write " + mOptions.saveState + ": " + std::strerror(errno));
       done += static_cast<size_t>(n);
     }
-    return pending.Commit(mError);
+    return true;
   }
 
   bool RenderAudio() {
     if (!mHost.Activate(mRate, kBlockFrames))
       return Fail("the plug-in refused to start at " + FormatNumber("%g", mRate) + " Hz");
-    PendingFile pending;
     AudioWriter writer;
-    if (!pending.Create(mOptions.output, mError) ||
-        !writer.Open(pending.Fd(), mOptions.output, mFormat, mError))
+    if (!writer.Open(mAudioFile.Fd(), mOptions.output, mFormat, mError))
       return false;
     const int channels = mReader.Format().channels;
     std::vector<double> interleaved(kBlockFrames * channels);
@@ -390,7 +391,7 @@ private:
       done += frames;
       progress.Update(done);
     }
-    return writer.Close(mError) && pending.Commit(mError);
+    return writer.Close(mError);
   }
 
   const RenderOptions& mOptions;
@@ -400,6 +401,8 @@ private:
   PluginHost mHost;
   AudioReader mReader;
   AudioFormat mFormat{0, 0, 0};
+  PendingFile mStateFile;
+  PendingFile mAudioFile;
   double mRate = kDefaultRate;
 };
 
