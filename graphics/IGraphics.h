@@ -48,10 +48,10 @@ public:
                              const char* extensions) = 0;
   // Editor thread.
   virtual bool OpenURL(const char* url) = 0;
-  // Plug-in's thread, plug-in lock held: arms the parameter-change timer to fire after ticks
-  // timer ticks; the tick then ends the plug-in's timed gesture.
+  // Editor thread, plug-in lock held: arms the parameter-change timer to run out after ticks
+  // timer ticks; the view then ends the plug-in's timed gesture.
   virtual void SetParamChangeTimer(int ticks) = 0;
-  // Plug-in's thread, plug-in lock held.
+  // Editor thread, plug-in lock held.
   virtual void CancelParamChangeTimer() = 0;
   // Editor thread.
   virtual void* OpenWindow(void* parent) = 0;
