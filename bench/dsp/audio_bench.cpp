@@ -163,6 +163,18 @@ void BM_Peer(benchmark::State& state, const std::string& library) {
 
 // ---- The checks printed before the timings ----
 
+// Runs kCheckBlocks blocks of noise through the reference loop; after each, compare(reference)
+// feeds the same input to the other side and holds its output against the reference's.
+template <class Compare> void AlongsideReference(Compare&& compare) {
+  ReferenceRun reference;
+  for (int block = 0; block < kCheckBlocks; ++block) {
+    reference.in1 = Noise(10 + 2 * block, kBlock);
+    reference.in2 = Noise(11 + 2 * block, kBlock);
+    reference.Process(nullptr);
+    compare(reference);
+  }
+}
+
 // The plug-in's 64-bit output against the reference loop, block after block, to the bit.
 void CheckPluginAgainstReference() {
   PluginRun<double> plugin;
@@ -170,20 +182,16 @@ void CheckPluginAgainstReference() {
     std::printf("64-bit output check: the plug-in did not load or activate\n");
     return;
   }
-  ReferenceRun reference;
   long differing = 0;
-  for (int block = 0; block < kCheckBlocks; ++block) {
-    reference.in1 = Noise(10 + 2 * block, kBlock);
-    reference.in2 = Noise(11 + 2 * block, kBlock);
+  AlongsideReference([&](const ReferenceRun& reference) {
     Fill(plugin.Input(0), reference.in1);
     Fill(plugin.Input(1), reference.in2);
     plugin.Process();
-    reference.Process(nullptr);
     for (int i = 0; i < kBlock; ++i) {
       differing += std::memcmp(&plugin.Output(0)[i], &reference.out1[i], sizeof(double)) != 0;
       differing += std::memcmp(&plugin.Output(1)[i], &reference.out2[i], sizeof(double)) != 0;
     }
-  }
+  });
   std::printf("64-bit output of the plug-in vs the reference loop over %d frames: %s\n",
               kCheckBlocks * kBlock,
               differing == 0 ? "bit-identical"
@@ -197,18 +205,16 @@ void DescribePeer(const std::string& library) {
     std::printf("peer %s: %s\n", library.c_str(), peer.Error().c_str());
     return;
   }
-  ReferenceRun reference;
   double worst = 0.0;
-  for (int block = 0; block < kCheckBlocks; ++block) {
-    reference.in1 = Noise(10 + 2 * block, kBlock);
-    reference.in2 = Noise(11 + 2 * block, kBlock);
+  AlongsideReference([&](const ReferenceRun& reference) {
     Fill(peer.Input(0), reference.in1);
     Fill(peer.Input(1), reference.in2);
     peer.Run(kBlock);
-    reference.Process(nullptr);
-    for (int i = 0; i < kBlock; ++i)
+    for (int i = 0; i < kBlock; ++i) {
       worst = std::fmax(worst, std::fabs(peer.Output(0)[i] - reference.out1[i]));
-  }
+      worst = std::fmax(worst, std::fabs(peer.Output(1)[i] - reference.out2[i]));
+    }
+  });
   std::printf("peer from %s: %s  largest difference from the reference: %.3g\n", library.c_str(),
               peer.Settings().c_str(), worst);
 }

@@ -105,12 +105,7 @@ template <int N> void RunPairs(EQ_filter* const* on, const StereoBlock& io) {
   LoadBands(on, N, s);
   s[N] = StereoBand{Splat(1.0), Splat(0.0), Splat(0.0), Splat(1.0), Splat(0.0),
                     Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0)};
-  constexpr int t0 = FirstRingStep<N>();
-  const int t1 = io.nFrames < t0 ? t0 : t0 + (io.nFrames - t0) / 3 * 3;
-  if (t1 == t0) {
-    RampSteps<N>(s, io, 0, io.nFrames + N - 1);
-  } else {
-    RampSteps<N>(s, io, 0, t0);
+  RunSchedule<N>(s, io, [&](int t0, int t1) {
     PairCoefficients b[kPairs];
     for (int p = 0; p < kPairs; ++p)
       b[p] = Join(s[2 * p], s[2 * p + 1]);
@@ -122,8 +117,7 @@ template <int N> void RunPairs(EQ_filter* const* on, const StereoBlock& io) {
       RingStep<N, 2>(b, rings, io, t + 2, std::make_integer_sequence<int, kPairs>());
     }
     FromRings<N>(rings, t1, s);
-    RampSteps<N>(s, io, t1, io.nFrames + N - 1);
-  }
+  });
   StoreHistories(s, N, on);
 }
 

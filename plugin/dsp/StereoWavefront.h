@@ -145,17 +145,26 @@ template <int N> constexpr int FirstRingStep() {
   return (N + 1 + 2) / 3 * 3;
 }
 
-// The schedule over a whole block: ramp in, triples of full steps on rings, ramp out. A block too
-// short for one triple is all ramp.
-template <int N> static void RunStereo(EQ_filter* const* on, const StereoBlock& io) {
-  StereoBand s[N];
-  LoadBands(on, N, s);
+// The schedule over a whole block: ramp in, triples of full steps, ramp out. fullSteps(t0, t1)
+// runs steps [t0, t1) on the bands of s, t0 divisible by 3 and t1 - t0 by 3. A block too short
+// for one triple is all ramp.
+template <int N, class FullSteps>
+static inline void RunSchedule(StereoBand* s, const StereoBlock& io, FullSteps&& fullSteps) {
   constexpr int t0 = FirstRingStep<N>();
   const int t1 = io.nFrames < t0 ? t0 : t0 + (io.nFrames - t0) / 3 * 3;
   if (t1 == t0) {
     RampSteps<N>(s, io, 0, io.nFrames + N - 1);
-  } else {
-    RampSteps<N>(s, io, 0, t0);
+    return;
+  }
+  RampSteps<N>(s, io, 0, t0);
+  fullSteps(t0, t1);
+  RampSteps<N>(s, io, t1, io.nFrames + N - 1);
+}
+
+template <int N> static void RunStereo(EQ_filter* const* on, const StereoBlock& io) {
+  StereoBand s[N];
+  LoadBands(on, N, s);
+  RunSchedule<N>(s, io, [&](int t0, int t1) {
     StereoRings<N> r;
     ToRings<N>(s, t0, r);
     for (int t = t0; t < t1; t += 3) {
@@ -164,7 +173,6 @@ template <int N> static void RunStereo(EQ_filter* const* on, const StereoBlock& 
       RingStep<N, 2>(s, r, io, t + 2, std::make_integer_sequence<int, N>());
     }
     FromRings<N>(r, t1, s);
-    RampSteps<N>(s, io, t1, io.nFrames + N - 1);
-  }
+  });
   StoreHistories(s, N, on);
 }
