@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -83,6 +84,50 @@ TEST(PlugExampleState, LoadAcceptsOnlyPathLengthsThatFit) {
   std::vector<uint8_t> noLength = StateWithPath(0, "");
   noLength.resize(kParamBytes + 3);
   EXPECT_FALSE(driver.LoadState(noLength)) << "a length field cut short";
+}
+
+std::string TextOf(PlugDriver& driver, clap_id id) {
+  double value = -1.0;
+  char text[64] = "(none)";
+  EXPECT_TRUE(driver.plugin.Params()->get_value(driver.plugin.Get(), id, &value));
+  EXPECT_TRUE(
+      driver.plugin.Params()->value_to_text(driver.plugin.Get(), id, value, text, sizeof text));
+  return text;
+}
+
+TEST(PlugExampleState, DamagedValuesAreKeptWithinTheirRanges) {
+  struct Damage {
+    clap_id id;
+    size_t offset; // 18 booleans, the band doubles, FR_file, a boolean, ...
+    double stored;
+    const char* shown;
+  };
+  const Damage damages[] = {{19, 26, std::nan(""), "-24.0 dB"},
+                            {23, 58, 0.0, "0.30"},
+                            {24, 66, 1e9, "20000.00 Hz"},
+                            {56, 315, 500.0, "120.0"},
+                            {58, 331, -HUGE_VAL, "-12.0 dB"}};
+  std::vector<uint8_t> bytes = StateWithPath(0, "");
+  for (const Damage& d : damages)
+    std::memcpy(bytes.data() + d.offset, &d.stored, sizeof d.stored);
+
+  // Whole, and cut short after the damage (the values read before the cut stay applied).
+  const size_t lengths[] = {bytes.size(), 100};
+  for (const size_t length : lengths) {
+    SCOPED_TRACE("state of " + std::to_string(length) + " bytes");
+    PlugDriver driver;
+    ASSERT_TRUE(driver.plugin.Ready(48000.0, 256));
+    EXPECT_EQ(driver.LoadState({bytes.begin(), bytes.begin() + long(length)}),
+              length == bytes.size());
+    for (const Damage& d : damages) {
+      if (d.offset < length) {
+        EXPECT_EQ(TextOf(driver, d.id), d.shown) << "parameter " << d.id;
+      }
+    }
+    const Stereo out = driver.Process(Impulse(256));
+    for (size_t i = 0; i < out.first.size(); ++i)
+      ASSERT_TRUE(std::isfinite(out.first[i]) && std::isfinite(out.second[i])) << "frame " << i;
+  }
 }
 
 } // namespace
