@@ -18,6 +18,7 @@
 // no halves, so rounding to nearest is exact; w = 255 gives src and w = 0 leaves dst unchanged.
 //
 // Primitive coordinates are pixels, a pixel's centre at its integer coordinates.
+// The operations keep no state: any thread may draw into a bitmap that no other thread touches.
 
 #include "raster/RasterBitmap.h"
 
@@ -36,9 +37,6 @@ void RasterFillRect(RasterBitmap* dst, int x, int y, int width, int height, uint
 
 // Sets every pixel of dst to colour, unmixed.
 void RasterClear(RasterBitmap* dst, uint32_t colour);
-
-// Mixes colour into one pixel at weight alpha.
-void RasterPutPixel(RasterBitmap* dst, int x, int y, uint32_t colour, float alpha, int mode);
 
 // Line from (x1, y1) to (x2, y2), both ends included, one pixel per step of the longer axis.
 // Aliased: the nearest pixel of the shorter axis (halves round down). Anti-aliased (Wu): the

@@ -58,13 +58,6 @@ void RasterClear(RasterBitmap* dst, uint32_t colour) {
     std::fill(PixelAt(dst, 0, y), PixelAt(dst, dst->GetWidth(), y), colour);
 }
 
-void RasterPutPixel(RasterBitmap* dst, int x, int y, uint32_t colour, float alpha, int mode) {
-  if (!HasPixels(dst) || x < 0 || y < 0 || x >= dst->GetWidth() || y >= dst->GetHeight())
-    return;
-  uint32_t* p = PixelAt(dst, x, y);
-  *p = RasterMix(colour, *p, RasterColourWeight(colour, alpha, mode), mode);
-}
-
 void RasterFillCircle(RasterBitmap* dst, float cx, float cy, float r, uint32_t colour, float alpha,
                       int mode, bool antiAlias) {
   if (!HasPixels(dst) || !std::isfinite(cx) || !std::isfinite(cy) || !(r >= 0.0f) ||

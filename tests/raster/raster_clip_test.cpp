@@ -73,12 +73,6 @@ TEST(RasterClip, NothingIsWrittenOutsideTheBitmap) {
          RasterFillRect(b, INT_MAX, INT_MAX, INT_MAX, INT_MAX, kWhite, 1, kRasterBlendCopy);
        },
        false},
-      {"pixels beside every edge",
-       [](RasterBitmap* b) {
-         for (const auto& p : {std::pair{-1, 0}, {kW, 0}, {0, -1}, {0, kH}, {INT_MIN, INT_MAX}})
-           RasterPutPixel(b, p.first, p.second, kWhite, 1, kRasterBlendCopy);
-       },
-       false},
       {"lines crossing the bitmap from far outside",
        [](RasterBitmap* b) {
          for (const bool aa : {false, true}) {
