@@ -210,10 +210,10 @@ void Footer(Canvas& c) {
   DrawText(c, "Q", bx, by - 7.5f, mark, TextAlign::kCentre, palette::kInk);
 
   const TextStyle word{17.0f, 2.8f, 1.4f};
-  DrawText(c, "QUILLMOOR", 224, 1016, word, TextAlign::kLeft, WithAlpha(palette::kShadow, 0.8f));
-  DrawText(c, "QUILLMOOR", 224, 1015, word, TextAlign::kLeft, palette::kInk);
+  DrawText(c, "QUILLMOOR", 224, 1013, word, TextAlign::kLeft, WithAlpha(palette::kShadow, 0.8f));
+  DrawText(c, "QUILLMOOR", 224, 1012, word, TextAlign::kLeft, palette::kInk);
   const TextStyle tag{8.0f, 1.5f, 1.2f};
-  DrawText(c, "HEADPHONE CORRECTION EQ", 225, 1038, tag, TextAlign::kLeft, palette::kAccent);
+  DrawText(c, "HEADPHONE CORRECTION EQ", 225, 1035, tag, TextAlign::kLeft, palette::kAccent);
 }
 
 } // namespace
