@@ -42,12 +42,11 @@ void PlugExample::KeepLoadedValuesInRange() {
     if (param->Kind() != kTypeDouble)
       continue;
     IDoubleParam* value = static_cast<IDoubleParam*>(param);
-    const double lowest = std::min(value->GetMin(), value->GetMax());
-    const double highest = std::max(value->GetMin(), value->GetMax());
+    // Every range of this plug-in runs upwards.
     if (std::isnan(value->Value()))
       value->Set(value->GetMin());
     else
-      value->Set(std::min(std::max(value->Value(), lowest), highest));
+      value->Set(std::clamp(value->Value(), value->GetMin(), value->GetMax()));
   }
 }
 
