@@ -77,6 +77,14 @@ TEST(PlugExampleBands, TypeSwitchesOfTheOuterBands) {
     EXPECT_EQ(plug.GetBand(band).type, kPeaking) << "band " << band + 1;
 }
 
+TEST(PlugExampleBands, ReactionIgnoresIndexesOutsideTheTable) {
+  Instance instance;
+  const EQ_filter before = instance.plug.GetBand(0);
+  for (const int idx : {-1, 61, 1000})
+    instance.plug.OnParamChange(idx);
+  EXPECT_EQ(std::memcmp(&before, &instance.plug.GetBand(0), sizeof before), 0);
+}
+
 TEST(PlugExampleBands, SampleRateRedesignsEveryBandAndKeepsItsSettings) {
   Instance instance;
   PlugExample& plug = instance.plug;
