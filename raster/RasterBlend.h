@@ -73,5 +73,5 @@ inline uint32_t RasterColourWeight(uint32_t colour, float alpha, int mode) {
 
 // A weight scaled by a coverage of 0..1.
 inline uint32_t RasterCoverWeight(uint32_t w, float coverage) {
-  return uint32_t(std::lround(float(w) * coverage));
+  return uint32_t(float(w) * coverage + 0.5f);
 }

@@ -2,6 +2,7 @@
 #include "raster/RasterDraw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -12,11 +13,11 @@ namespace {
 class MinorStepper {
 public:
   MinorStepper(__int128 n0, int64_t step, int64_t den) : mStep(step), mDen(den) {
-    __int128 q = n0 / den;
-    if (n0 % den < 0)
-      --q;
-    mQuotient = int64_t(q);
-    mRemainder = int64_t(n0 - q * den);
+    // 128-bit division is slow; ends within the bitmap's reach need none.
+    if (n0 >= INT64_MIN && n0 <= INT64_MAX)
+      Start(int64_t(n0));
+    else
+      Start(n0);
   }
   int64_t Quotient() const { return mQuotient; }
   int64_t Remainder() const { return mRemainder; }
@@ -32,6 +33,14 @@ public:
   }
 
 private:
+  template <class T> void Start(T n0) {
+    T q = n0 / mDen;
+    if (n0 % mDen < 0)
+      --q;
+    mQuotient = int64_t(q);
+    mRemainder = int64_t(n0 - q * mDen);
+  }
+
   int64_t mQuotient, mRemainder, mStep, mDen;
 };
 
@@ -93,8 +102,9 @@ void RasterLine(RasterBitmap* dst, int x1, int y1, int x2, int y2, uint32_t colo
   }
   // The line passes between minor pixels q and q + 1 at fraction rem / da; the two share w.
   MinorStepper minor(t, db, da);
+  const double perRemainder = 1.0 / double(da);
   for (int64_t a = aStart; a <= aEnd; ++a, minor.Advance()) {
-    const float upper = float(double(minor.Remainder()) / double(da));
+    const float upper = float(double(minor.Remainder()) * perRemainder);
     const uint32_t lowerWeight = RasterCoverWeight(w, 1.0f - upper);
     const int64_t b = b1 + minor.Quotient();
     plotter.Plot(a, b, lowerWeight);
