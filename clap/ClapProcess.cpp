@@ -104,12 +104,8 @@ void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_v
 void IClapPlugin::ApplyNote(const clap_event_note* event, bool on) {
   if (event->port_index != 0)
     return;
-  if (!mChecks.Note("process", event->key, event->velocity))
+  if (!mChecks.Note("process", event->key, event->channel, event->velocity))
     return;
-  if (event->channel < 0 || event->channel > 15) {
-    mChecks.Misbehaving("process", "note on channel %d ignored", event->channel);
-    return;
-  }
   int velocity = int(event->velocity * 127.0 + 0.5);
   if (on && velocity < 2)
     velocity = 1;
@@ -121,10 +117,8 @@ void IClapPlugin::ApplyNote(const clap_event_note* event, bool on) {
 void IClapPlugin::ApplyMidi(const clap_event_midi* event) {
   if (event->port_index != 0)
     return;
-  if (event->data[1] > 127 || event->data[2] > 127) {
-    mChecks.Misbehaving("process", "MIDI data bytes %u %u ignored", event->data[1], event->data[2]);
+  if (!mChecks.MidiData("process", event->data[1], event->data[2]))
     return;
-  }
   const IMidiMsg msg(int(event->header.time), event->data[0], event->data[1], event->data[2]);
   ReceiveMidiMsg(&msg);
 }
@@ -132,11 +126,8 @@ void IClapPlugin::ApplyMidi(const clap_event_midi* event) {
 void IClapPlugin::ApplySysEx(const clap_event_midi_sysex* event) {
   if (event->port_index != 0)
     return;
-  if (event->size > uint32_t(INT32_MAX) || (event->size > 0 && !event->buffer)) {
-    mChecks.Misbehaving("process", "system-exclusive message of %u bytes at %p ignored",
-                        event->size, static_cast<const void*>(event->buffer));
+  if (!mChecks.SysEx("process", event->buffer, event->size))
     return;
-  }
   SysExMsg msg;
   msg.mOffset = int32_t(event->header.time);
   msg.mSize = int32_t(event->size);

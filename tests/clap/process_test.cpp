@@ -141,6 +141,8 @@ TEST(ClapProcess, NotesAndMidiReachThePluginOnPortZeroOnly) {
   const uint8_t bytes[] = {0xF0, 0x7E, 0xF7};
   clap_event_midi_sysex sysEx = {{sizeof sysEx, 8, 0, CLAP_EVENT_MIDI_SYSEX, 0}, 0, bytes, 3};
   block.events.Add(sysEx);
+  clap_event_midi_sysex missing = {{sizeof missing, 9, 0, CLAP_EVENT_MIDI_SYSEX, 0}, 0, nullptr, 5};
+  block.events.Add(missing);
   block.Run(f.plugin);
 
   struct Want {
