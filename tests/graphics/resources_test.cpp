@@ -139,6 +139,34 @@ TEST(FontCache, HeightsFollowTheStyleWithOneCorrection) {
   }
 }
 
+TEST(FontCache, AFontThatCannotBeMadeIsTriedAgainAndDrawsNothing) {
+  SyntheticGraphics g(nullptr, 200, 100, 0);
+  g.Rescale(kScaleFull);
+  IText rotated(24, IColor(0xFFFFFFFF), "Agency FB", 0, kAlignLeft, kQualityDefault, 90);
+  IRECT rect(0, 0, 200, 100);
+  EXPECT_EQ(g.DrawIText(&rotated, "QUILL", &rect, kRasterTextNoClip), 0);
+  EXPECT_EQ(rotated.mCached, nullptr) << "a failed font must not be remembered";
+  EXPECT_EQ(g.CacheFont(&rotated, kScaleFull), nullptr);
+}
+
+TEST(FontCacheDeathTest, StyleFieldsOutOfRangeStop) {
+  struct Case {
+    IText text;
+    const char* message;
+  } cases[] = {
+      {IText(20, IColor(), "Arial", 8), "style >= 0 && style < 8"},
+      {IText(20, IColor(), "Arial", 0, kAlignLeft, 4), "pTxt->mQuality >= 0 && pTxt->mQuality < 4"},
+      {IText(20, IColor(), "Arial", 0, kAlignLeft, 0, 268435456),
+       "orientation >= -268435456 && orientation < 268435456"},
+      {IText(20, IColor(), "Arial", 0, 3), "pTxt->mAlign >= 0 && pTxt->mAlign < 3"},
+  };
+  for (Case& c : cases) {
+    SyntheticGraphics g(nullptr, 100, 100, 0);
+    IRECT rect(0, 0, 100, 100);
+    EXPECT_DEATH(g.DrawIText(&c.text, "x", &rect, 0), c.message);
+  }
+}
+
 TEST(FontCache, RegistersEachFontResourceOnceAndRetriesFailures) {
   SyntheticGraphics g(nullptr, 100, 100, 0);
   EXPECT_TRUE(g.LoadFont(260, "img/bahnschrift.ttf"));
