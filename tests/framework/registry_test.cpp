@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -165,4 +166,16 @@ TEST(AudioPluginMidi, MidiNoteNameNamesNothing) {
   EXPECT_FALSE(plug.MidiNoteName(60, buf, sizeof buf));
   EXPECT_STREQ(buf, "");
   EXPECT_FALSE(plug.MidiNoteName(60, buf, 0));
+}
+
+TEST(AudioPluginLock, EditorOperationsTakeTheLockAgainOnTheSameThread) {
+  TestPlug plug;
+  plug.AddParam(0, new IBoolParam("a", false));
+  // A binding calls these with the lock already held; a plain mutex would hang here.
+  std::lock_guard<std::recursive_mutex> held(plug.GetMutex());
+  plug.SetParamFromEditor(0, 1.0);
+  plug.BeginTimedGesture(0);
+  plug.EndTimedGesture(0);
+  plug.FlushTimedGesture(true);
+  EXPECT_EQ(plug.mCalls, (Calls{"notify 0 1.000000", "change 0", "begin 0", "end 0"}));
 }
