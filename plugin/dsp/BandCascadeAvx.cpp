@@ -6,9 +6,12 @@
 
 namespace {
 
-// Two bands of both channels: lanes 0 and 1 are channel 1 and 2 of band 2p, lanes 2 and 3 those
-// of band 2p + 1. With the wavefront's lag of one step per band, the upper half of a pair's output
-// at step t belongs to one sample earlier than the lower half.
+// Two bands of both channels: lanes 0 and 1 are channel 1 and 2 of band p, lanes 2 and 3 those
+// of band p + P, for P pairs. Band p + P then takes its input from the upper half of pair p - 1
+// just as band p takes it from the lower half, so no band needs a value from across the halves
+// except band P, the first upper one, whose input is band P - 1's output: the one move across
+// per step. An odd count pads the upper half of the last pair with a pass-through band whose
+// output nobody reads.
 typedef __m256d Pair;
 
 struct PairCoefficients {
@@ -24,69 +27,65 @@ PairCoefficients Join(const StereoBand& low, const StereoBand& high) {
                           Join(low.a0, high.a0), Join(low.a1, high.a1), Join(low.a2, high.a2)};
 }
 
-// The rings of the full steps, one per pair plus the input in front: slot Mod3(t - 2p) of pair p's
-// ring holds what the pair wrote at step t. The input sits in the upper half as if it were band
-// -1, sample s at slot Mod3(s + 1).
+// The rings of the full steps: slot Mod3(t) of ring p + 1 holds what pair p wrote at step t.
+// Ring 0 feeds pair 0 as if it were pair -1: at step t, the input of sample t + 1 below and band
+// P - 1's output of step t above.
 template <int N> struct PairRings {
   static constexpr int kPairs = (N + 1) / 2;
   Pair r[kPairs + 1][3];
 
   // What band k (-1: the input) wrote at step t, read or written by half.
   Stereo Get(int k, int t) const {
-    const Pair& v = r[Ring(k)][Index(k, t)];
+    const Pair& v = r[Ring(k)][Mod3(t)];
     return Stereo{v[Lane(k)], v[Lane(k) + 1]};
   }
   void Set(int k, int t, Stereo value) {
-    Pair& v = r[Ring(k)][Index(k, t)];
+    Pair& v = r[Ring(k)][Mod3(t)];
     v[Lane(k)] = value[0];
     v[Lane(k) + 1] = value[1];
   }
+  void SetFeed(int t, Stereo input) { r[0][Mod3(t)] = Join(input, Get(kPairs - 1, t)); }
 
 private:
-  static int Ring(int k) { return k < 0 ? 0 : k / 2 + 1; }
-  static int Index(int k, int t) { return k < 0 ? Mod3(t + 2) : Mod3(t - 2 * (k / 2)); }
-  static int Lane(int k) { return k < 0 ? 2 : 2 * (k % 2); }
+  static int Ring(int k) { return k < 0 ? 0 : k % kPairs + 1; }
+  static int Lane(int k) { return k < 0 ? 0 : 2 * (k / kPairs); }
 };
 
-// Pair p's step t, t mod 3 == Phase. Band 2p takes band 2p - 1's outputs from the upper half of
-// the ring before, band 2p + 1 takes band 2p's from the lower half of its own ring, one step
-// older. Slot `now` of the own ring still holds step t - 3 until it is overwritten; in the ring
-// before, steps t - 1, t - 2 and t - 3 sit at the slots named `older`, `now` and `old`.
-template <int Phase, int P>
-void PairStep(const PairCoefficients& b, const Pair* before, Pair* own) {
-  constexpr int now = Mod3(Phase - 2 * P);
-  constexpr int old = Mod3(Phase - 2 * P - 1);
-  constexpr int older = Mod3(Phase - 2 * P - 2);
-  const Pair x = _mm256_permute2f128_pd(before[older], own[old], 0x21);
-  const Pair x1 = _mm256_permute2f128_pd(before[now], own[older], 0x21);
-  const Pair x2 = _mm256_permute2f128_pd(before[old], own[now], 0x21);
-  own[now] = ((b.b1 * x1 + b.b0 * x) + b.b2 * x2 - (b.a2 * own[older] + b.a1 * own[old])) / b.a0;
+// Pair p's step t, t mod 3 == Phase: its inputs are what the ring before holds from steps t - 1,
+// t - 2 and t - 3, its feedback what its own holds from t - 1 and t - 2. Slot `now` holds step
+// t - 3 until this step overwrites it.
+template <int Phase> void PairStep(const PairCoefficients& b, const Pair* before, Pair* own) {
+  constexpr int now = Mod3(Phase);
+  constexpr int old = Mod3(Phase - 1);
+  constexpr int older = Mod3(Phase - 2);
+  own[now] = ((b.b1 * before[older] + b.b0 * before[old]) + b.b2 * before[now] -
+              (b.a2 * own[older] + b.a1 * own[old])) /
+             b.a0;
 }
 
 // Pairs from last to first: pair p - 1 overwrites the slot that pair p still reads as its x2.
 template <int N, int Phase, int... J>
 void RingStep(const PairCoefficients* b, PairRings<N>& rings, const StereoBlock& io, int t,
               std::integer_sequence<int, J...>) {
-  constexpr int kLast = PairRings<N>::kPairs - 1;
-  const Stereo in = io.Input(t);
-  rings.r[0][Mod3(Phase + 1)] = Join(in, in);
-  (PairStep<Phase, kLast - J>(b[kLast - J], rings.r[kLast - J], rings.r[kLast - J + 1]), ...);
-  const Pair last = rings.r[kLast + 1][Mod3(Phase - 2 * kLast)];
-  io.Output(t - (N - 1), N % 2 == 0 ? Stereo(_mm256_extractf128_pd(last, 1))
-                                    : Stereo(_mm256_castpd256_pd128(last)));
+  constexpr int kPairs = PairRings<N>::kPairs;
+  rings.SetFeed(t - 1, io.Input(t));
+  (PairStep<Phase>(b[kPairs - 1 - J], rings.r[kPairs - 1 - J], rings.r[kPairs - J]), ...);
+  const Pair last = rings.r[(N - 1) % kPairs + 1][Mod3(Phase)];
+  io.Output(t - (N - 1), (N - 1) / kPairs == 1 ? Stereo(_mm256_extractf128_pd(last, 1))
+                                               : Stereo(_mm256_castpd256_pd128(last)));
 }
 
 // After step t0 - 1 band k has done sample t0 - 1 - k; band k + 1's x2 is the output of band k
-// from step t0 - 3. An odd N pads the last pair with s[N].
+// from step t0 - 3. The pad, s[N] of an odd N, counts as band N.
 template <int N> void ToRings(const StereoBand* s, int t0, PairRings<N>& rings) {
   constexpr int kBands = 2 * PairRings<N>::kPairs;
-  rings.Set(-1, t0 - 2, s[0].x1);
-  rings.Set(-1, t0 - 3, s[0].x2);
   for (int k = 0; k < kBands; ++k) {
     rings.Set(k, t0 - 1, s[k].y1);
     rings.Set(k, t0 - 2, s[k].y2);
     rings.Set(k, t0 - 3, k + 1 < kBands ? s[k + 1].x2 : Splat(0.0));
   }
+  rings.SetFeed(t0 - 2, s[0].x1);
+  rings.SetFeed(t0 - 3, s[0].x2);
 }
 
 template <int N> void FromRings(const PairRings<N>& rings, int t1, StereoBand* s) {
@@ -108,7 +107,7 @@ template <int N> void RunPairs(EQ_filter* const* on, const StereoBlock& io) {
   RunSchedule<N>(s, io, [&](int t0, int t1) {
     PairCoefficients b[kPairs];
     for (int p = 0; p < kPairs; ++p)
-      b[p] = Join(s[2 * p], s[2 * p + 1]);
+      b[p] = Join(s[p], s[p + kPairs]);
     PairRings<N> rings{};
     ToRings<N>(s, t0, rings);
     for (int t = t0; t < t1; t += 3) {
