@@ -2,11 +2,9 @@
 // The editor's shared value types. Coordinates are full-scale units unless a name says pixels.
 
 #include "framework/Assert.h"
+#include "raster/RasterFont.h"
 
 #include <cstdint>
-
-class RasterBitmap;
-class RasterFont;
 
 // Drawing scales: one pixel per full-scale unit, or one pixel per two units.
 constexpr int kScaleFull = 0;
@@ -72,10 +70,10 @@ struct IColor {
 // IText::mStyle bits.
 constexpr uint8_t kTextBold = 1;
 constexpr uint8_t kTextItalic = 2;
-// IText::mAlign.
-constexpr uint8_t kAlignLeft = 0;
-constexpr uint8_t kAlignCentre = 1;
-constexpr uint8_t kAlignRight = 2;
+// IText::mAlign: the raster kit's alignment codes, handed to it unchanged.
+constexpr uint8_t kAlignLeft = kRasterTextLeft;
+constexpr uint8_t kAlignCentre = kRasterTextCentre;
+constexpr uint8_t kAlignRight = kRasterTextRight;
 // IText::mQuality. 3 renders as 2.
 constexpr uint8_t kQualityDefault = 0;
 constexpr uint8_t kQualityNonAntiAliased = 1;
