@@ -61,12 +61,19 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
     }
     // Positions are checked against the bytes delivered, never against what an earlier state
     // left in the buffer; the capacity comes back afterwards without allocating.
+    // A refused state must leave the instance as it was, not half loaded: what it holds now is
+    // kept aside and put back when the new state turns out short or malformed.
+    StateChunk before;
+    if (!before.Resize(capacity) || !SerializeState(&before))
+      return false;
+    before.Resize(before.GetCursor());
     mState.Resize(delivered);
     mState.SetCursor(delivered);
-    // A short or malformed state leaves the parameters read before the fault at their new
-    // values; the plug-in is told about all of them either way.
     loaded = UnserializeState(&mState, 0) >= 0;
+    if (!loaded)
+      UnserializeState(&before, 0);
     mState.Resize(capacity);
+    // The plug-in is told about every parameter either way.
     OnAllParamsChanged();
     if (loaded)
       RefreshEditorParams();

@@ -120,6 +120,22 @@ TEST(ClapState, LoadFailsOnStreamErrorsWithoutTouchingParameters) {
   EXPECT_FALSE(f.plugin.State()->load(f.plugin.Get(), &noRead));
 }
 
+TEST(ClapState, ARefusedStateLeavesEveryParameterAsItWas) {
+  StateFixture source, f;
+  ASSERT_TRUE(source.ok && f.ok);
+  source.Set(kBand1On, 0.0);
+  source.Set(kBand1Gain, 0.9);
+  source.Set(kOutGain, 0.1);
+  const std::vector<uint8_t> state = source.Save();
+  f.Set(kOutGain, 0.7);
+  const std::vector<double> before = f.Values();
+  // Cut inside the last parameter and inside the path: the early values must not stay applied.
+  for (size_t length : {size_t(kParamBytes - 1), state.size() - 2}) {
+    EXPECT_FALSE(f.Load(std::vector<uint8_t>(state.begin(), state.begin() + length)));
+    EXPECT_EQ(f.Values(), before) << "a state cut at " << length << " bytes was half applied";
+  }
+}
+
 TEST(ClapState, RefusesEveryTruncation) {
   StateFixture f;
   ASSERT_TRUE(f.ok);
