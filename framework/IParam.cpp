@@ -45,8 +45,12 @@ int32_t ToIntKey(double normalizedValue) {
   std::memcpy(&bits, &shifted, sizeof bits);
   if (bits >> 62)
     return -1;
-  const uint32_t key = uint32_t(bits >> 20) + uint32_t((bits >> 19) & 1);
-  return int32_t(key);
+  const uint32_t truncated = uint32_t(bits >> 20);
+  const uint32_t roundUp = uint32_t((bits >> 19) & 1);
+  // Rounding up past the last key reaches 1.0, not 0.
+  if (truncated == 0xFFFFFFFFu && roundUp)
+    return -1;
+  return int32_t(truncated + roundUp);
 }
 
 double FromIntKey(int32_t key) {

@@ -118,6 +118,8 @@ TEST(ToIntKey, KeysTheTopMantissaBitsAndInverts) {
   EXPECT_EQ(ToIntKey(0.0), 0);
   EXPECT_EQ(uint32_t(ToIntKey(0.5)), 0x80000000u);
   EXPECT_EQ(uint32_t(ToIntKey(0.25)), 0x40000000u);
+  EXPECT_EQ(ToIntKey(1.0 - 0x1p-52), -1) << "rounding up next to 1 must give 1's key";
+  EXPECT_EQ(uint32_t(ToIntKey(1.0 - 0x1p-31)), 0xFFFFFFFEu);
   for (double n : {0.0, 0.125, 0.5, 0.75, 1.0})
     EXPECT_EQ(FromIntKey(ToIntKey(n)), n) << "key of " << n << " must give it back";
 }
