@@ -3,6 +3,7 @@
 #include "framework/Assert.h"
 #include "framework/IStructs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -247,11 +248,14 @@ bool IDoubleParam::Serialize(StateChunk* chunk) {
   return true;
 }
 
+// A damaged or foreign state must not put a value into the audio path that no control could set:
+// a non-finite one refuses the read, a finite one is brought into the range.
 int IDoubleParam::Unserialize(const StateChunk* chunk, int startPos) {
   double value = 0.0;
   const int pos = chunk->Get(&value, startPos);
-  if (pos >= 0)
-    mValue = value;
+  if (pos < 0 || !std::isfinite(value))
+    return -1;
+  mValue = std::clamp(value, std::min(mMinVal, mMaxVal), std::max(mMinVal, mMaxVal));
   return pos;
 }
 

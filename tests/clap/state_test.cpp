@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,26 @@ TEST(ClapState, ARefusedStateLeavesEveryParameterAsItWas) {
     EXPECT_FALSE(f.Load(std::vector<uint8_t>(state.begin(), state.begin() + length)));
     EXPECT_EQ(f.Values(), before) << "a state cut at " << length << " bytes was half applied";
   }
+}
+
+TEST(ClapState, RefusesNonFiniteValuesAndBringsOthersIntoRange) {
+  StateFixture f;
+  ASSERT_TRUE(f.ok);
+  const std::vector<uint8_t> state = f.Save();
+  const size_t band1Gain = 18 + 8; // 18 switches, then band 1's frequency
+  const std::vector<double> before = f.Values();
+  std::vector<uint8_t> damaged = state;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&damaged[band1Gain], &nan, 8);
+  EXPECT_FALSE(f.Load(damaged)) << "a NaN gain was accepted";
+  EXPECT_EQ(f.Values(), before);
+
+  const double far = 1000.0;
+  std::memcpy(&damaged[band1Gain], &far, 8);
+  EXPECT_TRUE(f.Load(damaged));
+  double gain = 0.0;
+  f.plugin.Params()->get_value(f.plugin.Get(), kBand1Gain, &gain);
+  EXPECT_EQ(gain, 1.0) << "a gain far above the range must load as the range's top";
 }
 
 TEST(ClapState, RefusesEveryTruncation) {

@@ -185,15 +185,27 @@ TEST(ParamChunk, ValuesRoundTripAndShortReadsChangeNothing) {
   EXPECT_EQ(value.SerializedSize(), 8);
 }
 
-TEST(ParamChunk, ContinuousValueIsReadWithoutRangeCheck) {
-  StateChunk chunk;
-  ASSERT_TRUE(chunk.Resize(8));
-  const double outside = 50.0;
-  chunk.Put(&outside);
-  IDoubleParam param("v", 1, "", 0.0, -1.0, 1.0);
-  EXPECT_EQ(param.Unserialize(&chunk, 0), 8);
-  EXPECT_EQ(param.Value(), 50.0);
-  EXPECT_EQ(param.GetNormalized(), 1.0) << "normalized view of an outside value is clamped";
+TEST(ParamChunk, ContinuousValueFromADamagedChunkIsBroughtIntoRangeOrRefused) {
+  struct Case {
+    double stored;
+    int result;
+    double value;
+  } cases[] = {
+      {50.0, 8, 1.0},
+      {-50.0, 8, -1.0},
+      {0.25, 8, 0.25},
+      {std::numeric_limits<double>::quiet_NaN(), -1, 0.5},
+      {std::numeric_limits<double>::infinity(), -1, 0.5},
+      {-std::numeric_limits<double>::infinity(), -1, 0.5},
+  };
+  for (const Case& c : cases) {
+    StateChunk chunk;
+    ASSERT_TRUE(chunk.Resize(8));
+    chunk.Put(&c.stored);
+    IDoubleParam param("v", 1, "", 0.5, -1.0, 1.0);
+    EXPECT_EQ(param.Unserialize(&chunk, 0), c.result) << "stored " << c.stored;
+    EXPECT_EQ(param.Value(), c.value) << "stored " << c.stored;
+  }
 }
 
 TEST(ParamDeathTest, ConstructorsRefuseBadConstants) {
