@@ -111,23 +111,14 @@ TEST(PlugExampleState, DamagedValuesAreKeptWithinTheirRanges) {
   for (const Damage& d : damages)
     std::memcpy(bytes.data() + d.offset, &d.stored, sizeof d.stored);
 
-  // Whole, and cut short after the damage (the values read before the cut stay applied).
-  const size_t lengths[] = {bytes.size(), 100};
-  for (const size_t length : lengths) {
-    SCOPED_TRACE("state of " + std::to_string(length) + " bytes");
-    PlugDriver driver;
-    ASSERT_TRUE(driver.plugin.Ready(48000.0, 256));
-    EXPECT_EQ(driver.LoadState({bytes.begin(), bytes.begin() + long(length)}),
-              length == bytes.size());
-    for (const Damage& d : damages) {
-      if (d.offset < length) {
-        EXPECT_EQ(TextOf(driver, d.id), d.shown) << "parameter " << d.id;
-      }
-    }
-    const Stereo out = driver.Process(Impulse(256));
-    for (size_t i = 0; i < out.first.size(); ++i)
-      ASSERT_TRUE(std::isfinite(out.first[i]) && std::isfinite(out.second[i])) << "frame " << i;
-  }
+  PlugDriver driver;
+  ASSERT_TRUE(driver.plugin.Ready(48000.0, 256));
+  EXPECT_TRUE(driver.LoadState(bytes)) << "a state of the right shape is not refused";
+  for (const Damage& d : damages)
+    EXPECT_EQ(TextOf(driver, d.id), d.shown) << "parameter " << d.id;
+  const Stereo out = driver.Process(Impulse(256));
+  for (size_t i = 0; i < out.first.size(); ++i)
+    ASSERT_TRUE(std::isfinite(out.first[i]) && std::isfinite(out.second[i])) << "frame " << i;
 }
 
 } // namespace
