@@ -73,7 +73,6 @@ private:
   void RequestResponseReload();
   bool SerializeCustomPresetData(StateChunk* chunk);
   int UnserializeCustomPresetData(const StateChunk* chunk, int pos);
-  void KeepLoadedValuesInRange();
 
   // Editor references: null until the editor exists; every step that needs one is skipped.
   ITextControl* mBandLabels[kNumBands][kValuesPerBand] = {};

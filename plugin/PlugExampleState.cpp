@@ -4,11 +4,8 @@
 #include "plugin/PlugExample.h"
 
 #include "framework/DebugLog.h"
-#include "framework/IParam.h"
 #include "plugin/ResponsePath.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +15,6 @@ bool PlugExample::SerializePreset(StateChunk* chunk) {
 
 int PlugExample::UnserializePreset(const StateChunk* chunk, int startPos) {
   const int pos = IClapPlugin::UnserializePreset(chunk, startPos);
-  KeepLoadedValuesInRange();
   return pos < 0 ? pos : UnserializeCustomPresetData(chunk, pos);
 }
 
@@ -28,26 +24,7 @@ bool PlugExample::SerializeState(StateChunk* chunk) {
 
 int PlugExample::UnserializeState(const StateChunk* chunk, int startPos) {
   const int pos = IClapPlugin::UnserializeState(chunk, startPos);
-  KeepLoadedValuesInRange();
   return pos < 0 ? pos : UnserializeCustomPresetData(chunk, pos);
-}
-
-// A saved state comes from the host's project file and may be damaged: its doubles are read
-// unchecked, and a NaN gain or a Q of 0 would turn the audio into NaN for good (through the band
-// histories). Values a host could have set stay as they are; NaN becomes the range minimum, which
-// is what the host is already shown for it.
-void PlugExample::KeepLoadedValuesInRange() {
-  for (int i = 0; i < NParams(); ++i) {
-    IParam* param = GetParam(i);
-    if (param->Kind() != kTypeDouble)
-      continue;
-    IDoubleParam* value = static_cast<IDoubleParam*>(param);
-    // Every range of this plug-in runs upwards.
-    if (std::isnan(value->Value()))
-      value->Set(value->GetMin());
-    else
-      value->Set(std::clamp(value->Value(), value->GetMin(), value->GetMax()));
-  }
 }
 
 bool PlugExample::SerializeCustomPresetData(StateChunk* chunk) {

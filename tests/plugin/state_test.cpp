@@ -95,30 +95,33 @@ std::string TextOf(PlugDriver& driver, clap_id id) {
   return text;
 }
 
-TEST(PlugExampleState, DamagedValuesAreKeptWithinTheirRanges) {
+// A project file may be damaged: whatever its doubles hold, what reaches the bands is in range
+// and the audio stays finite.
+TEST(PlugExampleState, DamagedValuesNeverReachTheAudio) {
   struct Damage {
     clap_id id;
     size_t offset; // 18 booleans, the band doubles, FR_file, a boolean, ...
     double stored;
-    const char* shown;
+    const char* shown; // null: the state is refused and the value stays the default
   };
-  const Damage damages[] = {{19, 26, std::nan(""), "-24.0 dB"},
+  const Damage damages[] = {{19, 26, std::nan(""), nullptr},
+                            {58, 331, -HUGE_VAL, nullptr},
                             {23, 58, 0.0, "0.30"},
                             {24, 66, 1e9, "20000.00 Hz"},
-                            {56, 315, 500.0, "120.0"},
-                            {58, 331, -HUGE_VAL, "-12.0 dB"}};
-  std::vector<uint8_t> bytes = StateWithPath(0, "");
-  for (const Damage& d : damages)
+                            {56, 315, 500.0, "120.0"}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE("parameter " + std::to_string(d.id) + " stored as " + std::to_string(d.stored));
+    std::vector<uint8_t> bytes = StateWithPath(0, "");
     std::memcpy(bytes.data() + d.offset, &d.stored, sizeof d.stored);
-
-  PlugDriver driver;
-  ASSERT_TRUE(driver.plugin.Ready(48000.0, 256));
-  EXPECT_TRUE(driver.LoadState(bytes)) << "a state of the right shape is not refused";
-  for (const Damage& d : damages)
-    EXPECT_EQ(TextOf(driver, d.id), d.shown) << "parameter " << d.id;
-  const Stereo out = driver.Process(Impulse(256));
-  for (size_t i = 0; i < out.first.size(); ++i)
-    ASSERT_TRUE(std::isfinite(out.first[i]) && std::isfinite(out.second[i])) << "frame " << i;
+    PlugDriver driver;
+    ASSERT_TRUE(driver.plugin.Ready(48000.0, 256));
+    const std::string before = TextOf(driver, d.id);
+    EXPECT_EQ(driver.LoadState(bytes), d.shown != nullptr);
+    EXPECT_EQ(TextOf(driver, d.id), d.shown ? d.shown : before);
+    const Stereo out = driver.Process(Impulse(256));
+    for (size_t i = 0; i < out.first.size(); ++i)
+      ASSERT_TRUE(std::isfinite(out.first[i]) && std::isfinite(out.second[i])) << "frame " << i;
+  }
 }
 
 } // namespace
