@@ -1,0 +1,119 @@
+// The built plug-in, driven through clap_entry, gives the plain reference loop's output to the bit
+// for the settings a host sends, over odd block lengths, separate and shared buffers.
+#include "plugin/dsp/BandCascade.h"
+#include "tests/support/TestHost.h"
+
+#include "framework/Denormals.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr uint32_t kMaxFrames = 2048;
+constexpr clap_id kTypeBand1 = 16, kTypeBand12 = 17, kFirstBandValue = 18, kOut = 58, kBypass = 59;
+
+// Host values whose plain values are exact: range ends for the exponential frequency and Q,
+// whole decibels for the linear gains.
+struct Settings {
+  uint8_t on[kNumBands];
+  bool lowShelf1, peaking12, bypass;
+  bool frequencyAtTop[kNumBands], qAtTop[kNumBands];
+  int gainDb[kNumBands], outDb;
+};
+
+Settings RandomSettings(std::mt19937& random) {
+  std::bernoulli_distribution coin(0.5);
+  std::uniform_int_distribution<int> gain(-24, 24), out(-12, 12);
+  Settings s;
+  for (int k = 0; k < kNumBands; ++k) {
+    s.on[k] = coin(random) || coin(random);
+    s.frequencyAtTop[k] = coin(random);
+    s.qAtTop[k] = coin(random);
+    s.gainDb[k] = gain(random);
+  }
+  s.lowShelf1 = coin(random), s.peaking12 = coin(random), s.bypass = !coin(random) && coin(random);
+  s.outDb = out(random);
+  return s;
+}
+
+void AddEvents(const Settings& s, InputEvents& events) {
+  for (int k = 0; k < kNumBands; ++k) {
+    const clap_id values = kFirstBandValue + 3 * k;
+    events.Add(ParamValueEvent(0, k, s.on[k]));
+    events.Add(ParamValueEvent(0, values, s.frequencyAtTop[k] ? 1.0 : 0.0));
+    events.Add(ParamValueEvent(0, values + 1, (s.gainDb[k] + 24) / 48.0));
+    events.Add(ParamValueEvent(0, values + 2, s.qAtTop[k] ? 1.0 : 0.0));
+  }
+  events.Add(ParamValueEvent(0, kTypeBand1, s.lowShelf1));
+  events.Add(ParamValueEvent(0, kTypeBand12, s.peaking12));
+  events.Add(ParamValueEvent(0, kOut, (s.outDb + 12) / 24.0));
+  events.Add(ParamValueEvent(0, kBypass, s.bypass));
+}
+
+// The same settings on the reference's bands; the histories stay as they are.
+void Apply(const Settings& s, EQ_filter* bands) {
+  for (int k = 0; k < kNumBands; ++k) {
+    EQ_filter& band = bands[k];
+    band.sampleRate = kRate;
+    band.frequency = s.frequencyAtTop[k] ? 20000.0 : 20.0;
+    band.gain = s.gainDb[k];
+    band.Q = s.qAtTop[k] ? 12.0 : 0.3;
+    if (k == 0)
+      band.type = s.lowShelf1 ? kLowShelf : kPeaking;
+    if (k == kNumBands - 1)
+      band.type = s.peaking12 ? kPeaking : kHighShelf;
+    UpdateCoefficients(band);
+  }
+}
+
+} // namespace
+
+TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
+  TestHost host;
+  TestPlugin plugin(host);
+  ASSERT_TRUE(plugin.Ready(kRate, kMaxFrames));
+  AudioPort64 in(2, kMaxFrames), out(2, kMaxFrames);
+  const std::vector<double*> ownOutputs = out.pointers;
+  EQ_filter reference[kNumBands];
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  std::uniform_int_distribution<uint32_t> length(1, kMaxFrames);
+  Settings current;
+  for (int block = 0; block < 60; ++block) {
+    InputEvents events;
+    if (block % 4 == 0) {
+      current = RandomSettings(random);
+      AddEvents(current, events);
+      Apply(current, reference);
+    }
+    const bool inPlace = block % 3 == 1;
+    const uint32_t n = block < 20 ? 1 + 2 * block : length(random);
+    std::vector<double> want[2];
+    for (uint32_t c = 0; c < 2; ++c) {
+      for (uint32_t i = 0; i < n; ++i)
+        in.Channel(c)[i] = block % 5 == 4 ? 0.0 : noise(random);
+      want[c].assign(in.Channel(c), in.Channel(c) + n);
+      out.pointers[c] = inPlace ? in.Channel(c) : ownOutputs[c];
+    }
+
+    OutputEvents pushed;
+    clap_process process = MakeProcess(n, in, out, events, pushed);
+    ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
+
+    double* ref[2] = {want[0].data(), want[1].data()};
+    {
+      ScopedDenormalFlush flush;
+      ProcessCascadeReference(reference, current.on, current.bypass, current.outDb, ref, ref,
+                              static_cast<int>(n));
+    }
+    for (uint32_t c = 0; c < 2; ++c) {
+      ASSERT_EQ(std::memcmp(out.pointers[c], want[c].data(), n * sizeof(double)), 0)
+          << "block " << block << " of " << n << " frames" << (inPlace ? ", in place" : "")
+          << ": channel " << c + 1 << " differs from the reference loop";
+    }
+  }
+}
