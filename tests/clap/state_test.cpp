@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,27 @@ TEST(ClapState, RoundTripsThroughStreamsOfOneBytePerCall) {
   EXPECT_GE(stream.calls, int(whole.size())) << "load stopped before the stream ended";
   EXPECT_EQ(b.Values(), a.Values()) << "another instance must load what one saved";
   EXPECT_EQ(b.Save(), whole);
+}
+
+TEST(ClapState, EveryParameterComesBackExactlyInANewInstanceAfterTheFirstIsGone) {
+  std::vector<uint8_t> state;
+  std::vector<double> saved;
+  {
+    StateFixture first;
+    ASSERT_TRUE(first.ok);
+    std::mt19937 random(61);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (clap_id id = 0; id < 61; ++id)
+      first.Set(id, unit(random));
+    saved = first.Values();
+    state = first.Save();
+  }
+  StateFixture second;
+  ASSERT_TRUE(second.ok);
+  ASSERT_TRUE(second.Load(state));
+  const std::vector<double> loaded = second.Values();
+  for (clap_id id = 0; id < 61; ++id)
+    EXPECT_EQ(loaded[id], saved[id]) << "parameter " << id << " did not come back exactly";
 }
 
 TEST(ClapState, SaveFailsOnStreamErrorsAndOnStreamsThatTakeNothing) {
