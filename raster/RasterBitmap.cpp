@@ -43,13 +43,12 @@ RasterSysBitmap::~RasterSysBitmap() {
 }
 
 bool RasterSysBitmap::Resize(int width, int height) {
-  if (!SizeAccepted(width, height)) {
-    mWidth = mHeight = 0;
-    return false;
-  }
-  if (width == 0 || height == 0) {
-    mWidth = mHeight = 0;
-    return true;
+  if (!SizeAccepted(width, height) || width == 0 || height == 0) {
+    // A 0 by 0 bitmap has no bits: the core takes non-null bits as a drawable size.
+    delete[] mBits;
+    mBits = nullptr;
+    mWidth = mHeight = mRowSpan = mStorageRows = 0;
+    return SizeAccepted(width, height);
   }
   if (width > mRowSpan || height > mStorageRows) {
     delete[] mBits;

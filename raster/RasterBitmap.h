@@ -47,8 +47,8 @@ public:
   ~RasterMemBitmap() override;
 };
 
-// The resizable draw bitmap. Storage is kept when the bitmap shrinks, so the row span can exceed
-// the width after going from full to half scale.
+// The resizable draw bitmap. Storage is kept when the bitmap shrinks (to anything but 0 by 0), so
+// the row span can exceed the width after going from full to half scale.
 class RasterSysBitmap final : public RasterBitmap {
 public:
   explicit RasterSysBitmap(int width = 0, int height = 0);

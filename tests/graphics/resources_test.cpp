@@ -108,6 +108,17 @@ TEST(Scale, ApplyScaleSwitchesResourcesAndControlsOnlyOnChange) {
   EXPECT_EQ(control->Bitmap().W, 40) << "the control kept the half-scale image";
 }
 
+TEST(Scale, ApplyScaleAnswersFalseWhenTheScaleLeavesNoPixels) {
+  // One unit wide: a pixel at full scale, none at half scale.
+  TestHost host;
+  GraphicsTestPlug plug{host.Get()};
+  TestGraphics* graphics = plug.MakeGraphics(1, 1054);
+  EXPECT_TRUE(graphics->ApplyScale(kScaleFull));
+  EXPECT_FALSE(graphics->ApplyScale(kScaleHalf)) << "a 0 by 527 draw bitmap was taken as drawable";
+  EXPECT_EQ(graphics->GetDrawBitmap()->GetBits(), nullptr);
+  EXPECT_TRUE(graphics->ApplyScale(kScaleFull)) << "the full scale came back without pixels";
+}
+
 IText Style(int size, uint32_t colour) {
   return IText(size, IColor(colour), "Agency FB");
 }

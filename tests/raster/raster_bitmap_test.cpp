@@ -54,9 +54,28 @@ TEST(RasterSysBitmap, RefusedSizeLeavesItEmpty) {
   EXPECT_FALSE(bmp.Resize(-1, 10));
   EXPECT_EQ(bmp.GetWidth(), 0);
   EXPECT_EQ(bmp.GetHeight(), 0);
+  EXPECT_EQ(bmp.GetBits(), nullptr) << "a refused size left bits that read as a drawable size";
   EXPECT_TRUE(bmp.Resize(0, 0)) << "0 by 0 is a valid size";
   EXPECT_TRUE(bmp.Resize(4, 4));
   EXPECT_NE(bmp.GetBits(), nullptr);
+}
+
+TEST(RasterSysBitmap, EveryEmptySizeHasNoBits) {
+  const struct {
+    int w, h;
+    bool accepted;
+  } cases[] = {
+      {0, 0, true}, {0, 7, true}, {7, 0, true}, {-1, 7, false}, {kRasterMaxSide + 1, 1, false}};
+  for (const auto& c : cases) {
+    RasterSysBitmap bmp(16, 16);
+    ASSERT_NE(bmp.GetBits(), nullptr);
+    EXPECT_EQ(bmp.Resize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
+    EXPECT_EQ(bmp.GetBits(), nullptr) << c.w << " x " << c.h << " kept bits while 0 by 0";
+    EXPECT_EQ(bmp.GetRowSpan(), 0) << c.w << " x " << c.h;
+    RasterFillRect(&bmp, 0, 0, 16, 16, 0xFFFFFFFF, 1.0f, kRasterBlendCopy);
+    ASSERT_TRUE(bmp.Resize(8, 8)) << "growing again from " << c.w << " x " << c.h;
+    EXPECT_EQ(PixelAt(bmp, 7, 7), 0u) << "storage came back uncleared";
+  }
 }
 
 TEST(RasterWrapperBitmap, DefaultIsTheEmptyPlaceholderAndOthersWrapForeignRows) {
