@@ -28,8 +28,11 @@ class TestGraphics : public IGraphicsLinux {
 public:
   using IGraphicsLinux::IGraphicsLinux;
 
+  // Editor thread, plug-in lock held.
   void SetParamChangeTimer(int ticks) override { timerTicks = ticks; }
+  // Editor thread, plug-in lock held.
   void CancelParamChangeTimer() override { timerTicks = 0; }
+  // Editor thread: records where text entry would open.
   bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int, IText*, IColor&,
                        int, int, int) override {
     promptControl = control;
@@ -37,6 +40,7 @@ public:
     promptRect = rect ? *rect : *control->GetTargetRECT();
     return true;
   }
+  // Editor thread, at the end of Draw.
   void DrawScreen(const IRECT* rect) override { screenRect = *rect; }
 
   int timerTicks = 0;
@@ -69,8 +73,11 @@ public:
   void AttachMadeGraphics() { AttachGraphics(mMade); }
   TestGraphics* Graphics() const { return mMade; }
 
+  // Editor thread.
   void BeginParamGesture(int paramIdx, bool lock) override;
+  // Editor thread.
   void EndParamGesture(int paramIdx, bool lock) override;
+  // Any thread applying a parameter change, plug-in lock held.
   void OnParamChange(int paramIdx) override;
   // Editor thread: as an editor's hook, switches the draw bitmap and loads that scale's table.
   bool OnEditorRescale(int scale) override;

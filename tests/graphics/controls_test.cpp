@@ -265,6 +265,7 @@ TEST(StockControls, LabelTextIsInPlaceBeforeTheRedrawMark) {
   // The drawing thread may scan and draw as soon as the mark is set.
   struct Observed : ITextControl {
     using ITextControl::ITextControl;
+    // The setting thread: notes the text at the moment of marking.
     void SetDirty(bool push) override {
       GetText(seen);
       ITextControl::SetDirty(push);

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Records every handler the core calls on it.
+// Records every handler the core calls on it; all run on the editor thread (the test's).
 class ProbeControl : public IControl {
 public:
   ProbeControl(IAudioPlugin* plug, int paramIdx, IRECT rect, std::vector<std::string>* log,
@@ -277,6 +277,7 @@ TEST(GraphicsCore, ValuesFromAnotherThreadAreNeverLeftUndrawn) {
     Recording(IAudioPlugin* plug) : IBitmapControl(plug, 0, 0, kParamMix, nullptr) {
       mRECT = mTargetRECT = IRECT(0, 0, 10, 10);
     }
+    // Editor thread, while the other thread writes.
     void Draw(IGraphics*) override { drawn = GetValue(); }
     double drawn = -1.0;
   };

@@ -18,6 +18,7 @@ std::map<int, int> gLoads;
 class SyntheticGraphics : public TestGraphics {
 public:
   using TestGraphics::TestGraphics;
+  // Editor thread, no cache lock held.
   RasterBitmap* PlatformLoadBitmap(int id, const char*) override {
     ++gLoads[id];
     if (id == 9000)
@@ -26,6 +27,7 @@ public:
       return new RasterMemBitmap(20, 40);
     return nullptr;
   }
+  // Editor thread, font cache lock held.
   bool PlatformLoadFont(int id, const char* name) override {
     ++fontLoads;
     return IGraphicsLinux::PlatformLoadFont(id, name);
