@@ -24,6 +24,8 @@ public:
     mCalls.push_back(std::string(what) + " " + std::to_string(idx));
   }
 
+  // Hooks and binding operations: all on the test's thread, which stands for whichever thread
+  // the base names, with the lock as the base holds it.
   void OnParamChange(int paramIdx) override { Record("change", paramIdx); }
   void OnPresetRestored(int presetIdx) override { Record("restored", presetIdx); }
   bool AllocStateBuffer(int) override { return true; }

@@ -33,6 +33,7 @@ const clap_plugin_factory* LoadClapFactory(const char* path) {
 
 namespace {
 
+// Any thread, like a host's: each request is only counted.
 void RequestRestart(const clap_host* host) {
   ++static_cast<TestHost*>(host->host_data)->requestRestartCount;
 }
@@ -43,6 +44,7 @@ void RequestCallback(const clap_host* host) {
   ++static_cast<TestHost*>(host->host_data)->requestCallbackCount;
 }
 
+// Main thread (rescan, clear) or any thread (request_flush): counted only.
 void Rescan(const clap_host* host, clap_param_rescan_flags) {
   ++static_cast<TestHost*>(host->host_data)->rescanCount;
 }
@@ -54,6 +56,7 @@ void RequestFlush(const clap_host* host) {
 }
 const clap_host_params kHostParams = {Rescan, Clear, RequestFlush};
 
+// Any thread: the answers the test chose, whatever thread asks.
 bool IsMainThread(const clap_host* host) {
   return static_cast<TestHost*>(host->host_data)->options.isMainThread;
 }
@@ -81,8 +84,10 @@ TestHost* TestHost::From(const clap_host* host) {
   return static_cast<TestHost*>(host->host_data);
 }
 
+// Any thread.
 const void* TestHost::GetExtension(const clap_host* host, const char* id) {
   static const clap_host_log hostLog = {
+      // Any thread: kept under the log mutex.
       [](const clap_host* h, clap_log_severity severity, const char* message) {
         TestHost* self = From(h);
         std::lock_guard<std::mutex> lock(self->mLogMutex);
@@ -185,6 +190,7 @@ std::vector<uint64_t> CopyBytes(const void* bytes, size_t size) {
 
 InputEvents::InputEvents() {
   mList.ctx = this;
+  // size and get: audio thread (process) or main thread (flush).
   mList.size = [](const clap_input_events* list) {
     return static_cast<uint32_t>(static_cast<const InputEvents*>(list->ctx)->mEvents.size());
   };
@@ -202,6 +208,7 @@ void InputEvents::AddBytes(const void* bytes, size_t size) {
 
 OutputEvents::OutputEvents(int accept) : mAccept(accept) {
   mList.ctx = this;
+  // Audio thread (process) or main thread (flush).
   mList.try_push = [](const clap_output_events* list, const clap_event_header* event) {
     auto* self = static_cast<OutputEvents*>(list->ctx);
     if (!event || (self->mAccept >= 0 && self->mEvents.size() >= size_t(self->mAccept))) {
@@ -240,6 +247,7 @@ OutputStream::OutputStream(StreamLimits limits) : mLimits(limits) {
   mStream.write = Write;
 }
 
+// Main thread, during state save.
 int64_t OutputStream::Write(const clap_ostream* stream, const void* buffer, uint64_t size) {
   auto* self = static_cast<OutputStream*>(stream->ctx);
   ++self->calls;
@@ -257,6 +265,7 @@ InputStream::InputStream(std::vector<uint8_t> bytes, StreamLimits limits)
   mStream.read = Read;
 }
 
+// Main thread, during state load.
 int64_t InputStream::Read(const clap_istream* stream, void* buffer, uint64_t size) {
   auto* self = static_cast<InputStream*>(stream->ctx);
   ++self->calls;
