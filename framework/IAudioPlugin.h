@@ -81,7 +81,7 @@ public:
   virtual void OnEditorClosing() {}
   // Editor thread, on every timer tick.
   virtual void OnEditorTick() {}
-  // Main thread, lock held: processing starts or stops.
+  // Audio thread, lock held: processing starts or stops.
   virtual void OnProcessingChanged(bool active) { (void)active; }
   // No caller; keeps its slot.
   virtual void SpareHookA() {}
@@ -104,7 +104,8 @@ public:
   virtual int UnserializeBank(const StateChunk* chunk, int startPos);
   // No caller; keeps its slot.
   virtual void SpareHookB() {}
-  // Lock held: OnParamChange for every parameter in index order.
+  // Main thread, lock held (init, state and preset loads): OnParamChange for every parameter in
+  // index order.
   virtual void OnAllParamsChanged();
   // Any thread; takes the lock when lock is true.
   virtual void BeginParamGesture(int paramIdx, bool lock) = 0;
