@@ -5,13 +5,13 @@
 #include "framework/IParam.h"
 #include "raster/RasterPNG.h"
 #include "tests/graphics/GraphicsTestPlug.h"
+#include "tests/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -115,23 +115,6 @@ std::string GoldenPath(const char* name) {
   return std::string(QUILLMOOR_GRAPHICS_GOLDEN) + "/" + name;
 }
 
-std::string OutputPath(const char* name) {
-  mkdir(QUILLMOOR_TEST_OUTPUT, 0755);
-  return std::string(QUILLMOOR_TEST_OUTPUT) + "/" + name;
-}
-
-std::unique_ptr<RasterMemBitmap> ReadPNG(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-  }
-  return std::unique_ptr<RasterMemBitmap>(RasterLoadPNG(bytes.data(), bytes.size()));
-}
-
 // Anti-aliasing may move with the font engine's version: a pixel counts as different when a
 // channel is off by more than kChannelTolerance, and a few such pixels are allowed.
 constexpr int kChannelTolerance = 24;
@@ -143,7 +126,7 @@ void ExpectMatchesGolden(const RasterBitmap& rendered, const char* name) {
     ASSERT_TRUE(RasterWritePNG(rendered, golden.c_str())) << "cannot write " << golden;
     return;
   }
-  const auto expected = ReadPNG(golden);
+  const auto expected = LoadPNGFile(golden);
   ASSERT_TRUE(expected) << golden << " is missing; QUILLMOOR_UPDATE_GOLDEN=1 makes it";
   ASSERT_EQ(expected->GetWidth(), rendered.GetWidth()) << name;
   ASSERT_EQ(expected->GetHeight(), rendered.GetHeight()) << name;
@@ -166,8 +149,8 @@ void ExpectMatchesGolden(const RasterBitmap& rendered, const char* name) {
   }
   const double share = double(different) / (rendered.GetWidth() * rendered.GetHeight());
   if (share > kDifferentShare) {
-    RasterWritePNG(rendered, OutputPath((std::string("rendered-") + name).c_str()).c_str());
-    RasterWritePNG(difference, OutputPath((std::string("difference-") + name).c_str()).c_str());
+    RasterWritePNG(rendered, TestOutputPath(std::string("rendered-") + name).c_str());
+    RasterWritePNG(difference, TestOutputPath(std::string("difference-") + name).c_str());
   }
   EXPECT_LE(share, kDifferentShare)
       << name << ": " << different << " pixels differ; see " << QUILLMOOR_TEST_OUTPUT;

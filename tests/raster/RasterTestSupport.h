@@ -3,9 +3,14 @@
 
 #include "raster/RasterBitmap.h"
 #include "raster/RasterDraw.h"
+#include "raster/RasterPNG.h"
+
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 inline uint32_t PixelAt(const RasterBitmap& bmp, int x, int y) {
@@ -20,6 +25,31 @@ inline std::unique_ptr<RasterMemBitmap> FilledBitmap(int width, int height, uint
 
 inline uint32_t Channel(uint32_t pixel, int shift) {
   return (pixel >> shift) & 0xFF;
+}
+
+// The whole file; empty when it cannot be read.
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// Null when the file is missing or no PNG.
+inline std::unique_ptr<RasterMemBitmap> LoadPNGFile(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return std::unique_ptr<RasterMemBitmap>(RasterLoadPNG(bytes.data(), bytes.size()));
+}
+
+// name inside the tests' output folder, which is made when missing.
+inline std::string TestOutputPath(const std::string& name) {
+  mkdir(QUILLMOOR_TEST_OUTPUT, 0755);
+  return std::string(QUILLMOOR_TEST_OUTPUT) + "/" + name;
 }
 
 // A bitmap inside a larger buffer whose border (and the row-span gap) holds a sentinel, so that a

@@ -1,13 +1,10 @@
 // The generated artwork against what the editor needs of it: an opaque background and frames
 // that differ.
 
-#include "raster/RasterPNG.h"
 #include "tests/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -22,13 +19,6 @@ const struct {
                {"pk_ls", 2},  {"FR_btn", 2},      {"separator_switch", 2},
                {"fileX", 2},  {"pk_hs", 2},       {"bypassEQ", 2}};
 
-std::unique_ptr<RasterMemBitmap> LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  return std::unique_ptr<RasterMemBitmap>(RasterLoadPNG(bytes.data(), bytes.size()));
-}
-
 std::vector<uint32_t> Frame(const RasterBitmap& bmp, int frameHeight, int frame) {
   std::vector<uint32_t> pixels;
   for (int y = frame * frameHeight; y < (frame + 1) * frameHeight; ++y)
@@ -42,7 +32,7 @@ std::vector<uint32_t> Frame(const RasterBitmap& bmp, int frameHeight, int frame)
 TEST(Artwork, BackgroundIsOpaqueEverywhere) {
   // It is copied without blending into the draw bitmap, which goes to the screen as it is.
   for (const char* file : {"bg@2x.png", "bg.png"}) {
-    const auto bmp = LoadFile(std::string(QUILLMOOR_ARTWORK_DIR) + "/" + file);
+    const auto bmp = LoadPNGFile(std::string(QUILLMOOR_ARTWORK_DIR) + "/" + file);
     ASSERT_NE(bmp, nullptr) << file;
     for (int y = 0; y < bmp->GetHeight(); ++y)
       for (int x = 0; x < bmp->GetWidth(); ++x)
@@ -55,7 +45,7 @@ TEST(Artwork, FramesOfEveryStripDiffer) {
   for (const auto& strip : kStrips)
     for (const char* suffix : {"@2x.png", ".png"}) {
       const std::string file = std::string(strip.name) + suffix;
-      const auto bmp = LoadFile(std::string(QUILLMOOR_ARTWORK_DIR) + "/" + file);
+      const auto bmp = LoadPNGFile(std::string(QUILLMOOR_ARTWORK_DIR) + "/" + file);
       ASSERT_NE(bmp, nullptr) << file;
       ASSERT_EQ(bmp->GetHeight() % strip.frames, 0) << file << " does not split into frames";
       std::set<std::vector<uint32_t>> distinct;

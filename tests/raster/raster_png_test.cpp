@@ -9,10 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -251,16 +248,10 @@ TEST(RasterPNG, EncodingRoundTripsEveryPixelAndTheFileMatchesTheBytes) {
     for (int x = 0; x < 11; ++x)
       ASSERT_EQ(PixelAt(*back, x, y), PixelAt(bmp, x, y)) << "pixel " << x << "," << y;
 
-  const std::string path = std::string(QUILLMOOR_TEST_OUTPUT) + "/raster_roundtrip.png";
+  const std::string path = TestOutputPath("raster_roundtrip.png");
   std::remove(path.c_str());
-  std::string dir = QUILLMOOR_TEST_OUTPUT;
-  std::string mkdir = "mkdir -p '" + dir + "'";
-  ASSERT_EQ(std::system(mkdir.c_str()), 0);
   ASSERT_TRUE(RasterWritePNG(bmp, path.c_str()));
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  EXPECT_EQ(file, bytes) << "the file differs from the encoded bytes";
+  EXPECT_EQ(ReadFileBytes(path), bytes) << "the file differs from the encoded bytes";
 
   RasterWrapperBitmap empty;
   EXPECT_FALSE(RasterEncodePNG(empty, &bytes));
