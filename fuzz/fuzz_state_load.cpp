@@ -19,6 +19,7 @@ struct Source {
   size_t piece;
 };
 
+// Main thread, during state load: at most one piece per call.
 int64_t ReadPiece(const clap_istream_t* stream, void* buffer, uint64_t size) {
   Source* source = static_cast<Source*>(stream->ctx);
   size_t n = source->size - source->position;
@@ -31,10 +32,12 @@ int64_t ReadPiece(const clap_istream_t* stream, void* buffer, uint64_t size) {
   return static_cast<int64_t>(n);
 }
 
+// Main thread, during state save: takes everything and keeps nothing.
 int64_t WriteAll(const clap_ostream_t*, const void*, uint64_t size) {
   return static_cast<int64_t>(size);
 }
 
+// Any thread: this host offers no extension and ignores every request.
 const void* NoExtension(const clap_host_t*, const char*) {
   return nullptr;
 }
@@ -51,6 +54,7 @@ const clap_host_t kHost = {{CLAP_VERSION_MAJOR, CLAP_VERSION_MINOR, CLAP_VERSION
                            NoRequest,
                            NoRequest};
 
+// Audio thread, during process: no input events, and output events are dropped.
 uint32_t NoEvents(const clap_input_events_t*) {
   return 0;
 }
