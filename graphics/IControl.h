@@ -5,8 +5,9 @@
 // Threads: input and drawing run on the editor thread. SetValueFromPlug, and through it SetValue
 // and SetDirty(false), also run on whichever thread applies a host parameter change (plug-in lock
 // held) while the editor thread reads the same control, so the flag word is atomic and changed
-// only with atomic bit operations, and values are atomic (relaxed: the next redraw corrects a
-// stale read).
+// only with atomic bit operations, and values are atomic. Values may be relaxed because the flag
+// word orders them: a mark is set (release) after the value is stored, and the dirty scan reads
+// and clears it (acquire), so a drawing that consumed a mark sees that mark's value.
 
 #include "graphics/IGraphicsStructs.h"
 
@@ -94,7 +95,7 @@ public:
   virtual char* GetTextForUserInput(char* buf, int bufSize);
 
   int GetParamIdx() const { return mParamIdx; }
-  uint32_t GetFlags() const { return mFlags.load(std::memory_order_relaxed); }
+  uint32_t GetFlags() const { return mFlags.load(std::memory_order_acquire); }
   bool IsHidden() const { return (GetFlags() & kControlHidden) != 0; }
   bool IsGrayed() const { return (GetFlags() & kControlGrayed) != 0; }
   const IRECT& GetRECT() const { return mRECT; }
@@ -104,8 +105,8 @@ public:
   IControl& operator=(const IControl&) = delete;
 
 protected:
-  void SetFlags(uint32_t bits) { mFlags.fetch_or(bits, std::memory_order_relaxed); }
-  void ClearFlags(uint32_t bits) { mFlags.fetch_and(~bits, std::memory_order_relaxed); }
+  void SetFlags(uint32_t bits) { mFlags.fetch_or(bits, std::memory_order_release); }
+  void ClearFlags(uint32_t bits) { mFlags.fetch_and(~bits, std::memory_order_acq_rel); }
   // The plug-in's graphics core, or null.
   IGraphics* GetGUI() const;
   // Text entry for the bound parameter over rect (the target area when null); redraws after.
