@@ -70,7 +70,8 @@ public:
     return false;
   }
   virtual bool Serialize(StateChunk* chunk) = 0;
-  // Returns the position after the value, or -1 (value unchanged) when it is not there.
+  // Returns the position after the value, or -1 (value unchanged) when it is not there or is
+  // no number.
   virtual int Unserialize(const StateChunk* chunk, int startPos) = 0;
   virtual int SerializedSize() = 0;
 
@@ -138,7 +139,7 @@ public:
   int SerializedSize() override { return 8; }
 
   double Value() const { return mValue; }
-  // Plain value, not checked against the range (as a state load sets it).
+  // Plain value, not checked against the range.
   void Set(double value) { mValue = value; }
   double GetMin() const { return mMinVal; }
   double GetMax() const { return mMaxVal; }
