@@ -20,12 +20,12 @@ class RasterFont {
 public:
   virtual ~RasterFont() = default;
 
-  // colour: 0xAARRGGBB.
+  // Main thread. colour: 0xAARRGGBB.
   virtual void SetTextColor(uint32_t colour) = 0;
-  // Pixels from one line's top to the next.
+  // Main thread. Pixels from one line's top to the next.
   virtual int GetLineHeight() const = 0;
-  // Draws text (length bytes of UTF-8, or up to its NUL when length is -1) into dest within
-  // rect, aligned horizontally by the format's alignment code, from the rectangle's top.
+  // Main thread. Draws text (length bytes of UTF-8, or up to its NUL when length is -1) into dest
+  // within rect, aligned horizontally by the format's alignment code, from the rectangle's top.
   // Returns the height drawn in pixels.
   virtual int DrawText(RasterBitmap* dest, const char* text, int length, const RasterRect& rect,
                        int format) = 0;
