@@ -1,7 +1,7 @@
 // A full redraw of an editor-sized scene of stock controls laid out as the editor's: the
 // background, twelve bands of three 60-frame knobs, a switch, a number and three value labels,
-// and the switches, fader and labels around them (about 116 controls). Targets on one core:
-// 8 ms at full scale, 3 ms at half scale.
+// and the switches, fader and labels around them (114 controls). Targets on one core: 8 ms at
+// full scale, 3 ms at half scale.
 
 #include "graphics/IControls.h"
 #include "platform/linux/IGraphicsLinux.h"
