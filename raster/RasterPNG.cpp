@@ -144,9 +144,11 @@ bool RasterEncodePNG(const RasterBitmap& bmp, std::vector<uint8_t>* out) {
   writer.bitmap = &bmp;
   writer.out = out;
   writer.row.reset(new (std::nothrow) png_byte[size_t(bmp.GetWidth()) * 4]);
+  if (!writer.row)
+    return false;
   writer.png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorJump, PngWarningSilent);
-  if (!writer.row || !writer.png)
+  if (!writer.png)
     return false;
   writer.info = png_create_info_struct(writer.png);
   const bool ok = writer.info && EncodeFrom(&writer);
