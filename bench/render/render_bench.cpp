@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sndfile.h>
 #include <string>
 #include <unistd.h>
@@ -24,8 +25,11 @@ class SixtySeconds {
 public:
   SixtySeconds() {
     char pattern[] = "/tmp/quillmoor-render-bench-XXXXXX";
-    if (mkdtemp(pattern))
-      mDir = pattern;
+    if (!mkdtemp(pattern)) {
+      std::perror("render_bench: no folder for the input file");
+      std::exit(1);
+    }
+    mDir = pattern;
     SF_INFO info = {};
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     info.channels = 2;

@@ -1,5 +1,6 @@
 #include "tools/render/ParametricEq.h"
 
+#include "plugin/dsp/EQ_filter.h"
 #include "tools/render/Numbers.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
 const double kLn2 = 0.6931471805599453;
 // Equalizer APO's slope for a shelf that gives no width.
 const double kDefaultShelfSlope = 0.9;

@@ -1,5 +1,6 @@
 #include "tools/render/TestSignal.h"
 
+#include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/PendingFile.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
 const int kRate = 48000;
 const double kSeconds = 6.0;
 const double kStart = 20.0;
