@@ -112,7 +112,7 @@ struct RenderScene {
 };
 
 std::string GoldenPath(const char* name) {
-  return std::string(QUILLMOOR_GRAPHICS_GOLDEN) + "/" + name;
+  return std::string(QUILLMOOR_TEST_DATA) + "/graphics/" + name;
 }
 
 // Anti-aliasing may move with the font engine's version: a pixel counts as different when a

@@ -128,7 +128,7 @@ Audio Impulse(int channels) {
 class AutoEqHeadphone : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AutoEqHeadphone, RenderedResponseFollowsAutoEqsParametricCurve) {
-  const std::string base = std::string(QM_AUTOEQ_DATA "/") + GetParam();
+  const std::string base = std::string(QUILLMOOR_TEST_DATA "/autoeq/") + GetParam();
   const std::vector<CurvePoint> expected = ParametricColumn(base + ".csv");
   ASSERT_GT(expected.size(), 600u) << "cannot read " << base << ".csv";
   const double preamp = -6.1; // both files' "Preamp:" line
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(RenderAutoEq, AutoEqHeadphone,
                          ::testing::Values("Sennheiser HD 650", "Sony WH-1000XM4"));
 
 TEST(RenderAutoEq, AutoPreampPutsTheCurvesPeakAtFullScale) {
-  const std::string file = QM_AUTOEQ_DATA "/Sennheiser HD 650 ParametricEQ.txt";
+  const std::string file = QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650 ParametricEQ.txt";
   ScratchDir dir;
   ASSERT_TRUE(WriteAudio(dir.File("impulse.wav"), Impulse(1)));
   const ToolResult result =
