@@ -1,3 +1,4 @@
+#include "plugin/dsp/BandMagnitude.h"
 #include "plugin/dsp/EQ_filter.h"
 
 #include <cmath>
@@ -163,6 +164,7 @@ TEST_P(FilterResponse, ImpulseResponseMatchesLongDoubleDesign) {
 
 // The defining gains of the three designs: the full gain at the centre of a peak and on the far
 // side of a shelf, half of it (in dB) at a shelf's corner, unity where the filter does nothing.
+// Both the spectrum of the impulse response and the closed-form magnitude must show them.
 TEST_P(FilterResponse, MagnitudeHasTheDesignedGains) {
   const double fs = GetParam();
   const double gain = 9.0, full = std::pow(10.0, gain / 20.0), half = std::pow(10.0, gain / 40.0);
@@ -183,8 +185,11 @@ TEST_P(FilterResponse, MagnitudeHasTheDesignedGains) {
       {kHighShelf, 0.0, 1.0, "high shelf at DC"},
   };
   for (const auto& c : cases) {
-    const std::vector<double> response = ImpulseResponse(Band(c.type, f, gain, 0.71, fs), 8192);
-    EXPECT_NEAR(Magnitude(response, c.w), c.expected, 1e-9) << c.where << " at " << fs << " Hz";
+    const EQ_filter band = Band(c.type, f, gain, 0.71, fs);
+    EXPECT_NEAR(Magnitude(ImpulseResponse(band, 8192), c.w), c.expected, 1e-9)
+        << c.where << " at " << fs << " Hz, impulse response";
+    EXPECT_NEAR(BandMagnitudeDb(band, c.w * fs / kTwoPi), 20.0 * std::log10(c.expected), 1e-9)
+        << c.where << " at " << fs << " Hz, closed form";
   }
 }
 

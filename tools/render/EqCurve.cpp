@@ -1,10 +1,9 @@
 #include "tools/render/EqCurve.h"
 
-#include "plugin/dsp/EQ_filter.h"
+#include "plugin/dsp/BandMagnitude.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 namespace {
@@ -27,19 +26,12 @@ EQ_filter Design(const BandSetting& band, double sampleRate) {
   return filter;
 }
 
-double MagnitudeDb(const EQ_filter& f, double w) {
-  const std::complex<double> z1 = std::polar(1.0, -w);
-  const std::complex<double> z2 = z1 * z1;
-  return 20.0 * std::log10(std::abs(f.b0 + f.b1 * z1 + f.b2 * z2) /
-                           std::abs(f.a0 + f.a1 * z1 + f.a2 * z2));
-}
-
 } // namespace
 
 double BandResponseDb(const BandSetting& band, double sampleRate, double frequency) {
   if (!band.on)
     return 0.0;
-  return MagnitudeDb(Design(band, sampleRate), kTwoPi * frequency / sampleRate);
+  return BandMagnitudeDb(Design(band, sampleRate), frequency);
 }
 
 double CurveDb(const BandSetting (&bands)[kBandCount], double sampleRate, double frequency) {
