@@ -1,7 +1,7 @@
 // Arbitrary bytes as a parametric EQ file for quillmoor-render, read strictly and leniently at two
 // rates and placed on the bands. Whatever is accepted must fit the plug-in's ranges.
-#include "tools/render/BandPlan.h"
-#include "tools/render/ParametricEq.h"
+#include "plugin/correction/BandPlan.h"
+#include "plugin/correction/ParametricEq.h"
 
 #include <cmath>
 #include <cstdint>

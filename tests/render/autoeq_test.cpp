@@ -2,8 +2,8 @@
 // with a headphone's ParametricEQ.txt, and the magnitude of its spectrum must follow the
 // "parametric_eq" column of that headphone's CSV, shifted by the file's preamp.
 #include "tests/render/RunTool.h"
-#include "tools/render/BandPlan.h"
-#include "tools/render/EqCurve.h"
+#include "plugin/correction/BandPlan.h"
+#include "plugin/correction/EqCurve.h"
 
 #include <gtest/gtest.h>
 

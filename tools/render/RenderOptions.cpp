@@ -1,6 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
-#include "tools/render/Numbers.h"
+#include "plugin/correction/Numbers.h"
 
 #include <cstring>
 

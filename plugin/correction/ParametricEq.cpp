@@ -1,7 +1,7 @@
-#include "tools/render/ParametricEq.h"
+#include "plugin/correction/ParametricEq.h"
 
 #include "plugin/dsp/EQ_filter.h"
-#include "tools/render/Numbers.h"
+#include "plugin/correction/Numbers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/render/BandPlan.h"
+#include "plugin/correction/BandPlan.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "tools/render/BandPlan.h"
-#include "tools/render/ParametricEq.h"
+#include "plugin/correction/BandPlan.h"
+#include "plugin/correction/ParametricEq.h"
 
 #include <gtest/gtest.h>
 

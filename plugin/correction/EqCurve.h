@@ -1,8 +1,9 @@
 #pragma once
-// The equaliser's summed magnitude response, designed by the plug-in's own band code, for
-// --auto-preamp: the output gain that keeps a full-scale sine at or below full scale.
+// The equaliser's summed magnitude response, designed by the plug-in's own band code: what a set of
+// bands does, and its peak, from which the output gain that keeps a full-scale sine at or below
+// full scale follows.
 
-#include "tools/render/BandPlan.h"
+#include "plugin/correction/BandPlan.h"
 
 // Magnitude in dB of one band at frequency (Hz); 0 for a band that is off.
 double BandResponseDb(const BandSetting& band, double sampleRate, double frequency);

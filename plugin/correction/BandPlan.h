@@ -3,7 +3,7 @@
 // band 1, the high shelf on band 12, the peaking filters in order of frequency on bands 2 to 11
 // (and on 1 or 12 when no shelf takes them).
 
-#include "tools/render/ParametricEq.h"
+#include "plugin/correction/ParametricEq.h"
 
 const int kBandCount = 12;
 

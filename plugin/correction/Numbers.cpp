@@ -1,4 +1,4 @@
-#include "tools/render/Numbers.h"
+#include "plugin/correction/Numbers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/render/EqCurve.h"
+#include "plugin/correction/EqCurve.h"
 
 #include "plugin/dsp/BandMagnitude.h"
 
