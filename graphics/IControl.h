@@ -9,6 +9,7 @@
 // word orders them: a mark is set (release) after the value is stored, and the dirty scan reads
 // and clears it (acquire), so a drawing that consumed a mark sees that mark's value.
 
+#include "framework/RelaxedAtomic.h"
 #include "graphics/IGraphicsStructs.h"
 
 #include <atomic>
@@ -121,12 +122,4 @@ protected:
 };
 
 // A normalised value shared between the editor thread and the plug-in's threads.
-class AtomicValue {
-public:
-  explicit AtomicValue(double v = 0.0) : mValue(v) {}
-  double Get() const { return mValue.load(std::memory_order_relaxed); }
-  void Set(double v) { mValue.store(v, std::memory_order_relaxed); }
-
-private:
-  std::atomic<double> mValue;
-};
+using AtomicValue = RelaxedAtomic<double>;

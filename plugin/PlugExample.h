@@ -2,13 +2,15 @@
 // measured headphone response that the graph draws the curve over.
 //
 // Every consequence of a parameter change happens in OnParamChange, which mirrors values into the
-// plain members below; the audio loop and (later) the graph read only those. The band records and
-// the response values live here, so the graph can hold references to them.
+// members below. The audio loop reads the plain band records under the lock; the graph reads the
+// published values (plugin/editor/GraphData.h) without it, so everything it reads is a relaxed
+// atomic that the reactions write.
 #pragma once
 
 #include "clap/IClapPlugin.h"
 #include "plugin/dsp/BandCascade.h"
 #include "plugin/dsp/EQ_filter.h"
+#include "plugin/editor/GraphData.h"
 #include "plugin/response/FrequencyGrid.h"
 
 #include <cstdint>
@@ -35,7 +37,6 @@ enum PlugExampleParam {
   kNumParams = 61
 };
 
-constexpr int kNumGraphViews = 4;
 constexpr int kValuesPerBand = 3; // frequency, gain, Q
 constexpr int kNumPresets = 16;
 
@@ -70,6 +71,8 @@ private:
   bool BoolValue(int paramIdx) const;
   double DoubleValue(int paramIdx) const;
   void OnBandValueChange(int paramIdx);
+  // Lock held: redesigns band k and publishes it to the graph.
+  void RedesignBand(int k);
   void RequestResponseReload();
   bool SerializeCustomPresetData(StateChunk* chunk);
   int UnserializeCustomPresetData(const StateChunk* chunk, int pos);
@@ -83,19 +86,21 @@ private:
   EQ_control* mGraph = nullptr;
   IBitmapControl* mSplashImage = nullptr;
 
-  // Mirrors, written only by OnParamChange.
-  uint8_t mBandOn[kNumBands] = {};
-  uint8_t mGraphViews[kNumGraphViews] = {};
+  // Mirrors, written only by OnParamChange. Those the graph reads are relaxed atomics.
+  GraphByte mBandOn[kNumBands];
+  GraphByte mGraphViews[kNumGraphViews];
   double mUnloadValue = 0.0;
   double mBandValues[kNumBands * kValuesPerBand] = {};
   uint8_t mSeparator = 0;
-  double mTargetLevel = 0.0;
+  GraphValue mTargetLevel;
   double mOutGainDb = 0.0;
-  uint8_t mBypass = 0;
+  GraphByte mBypass;
   FastString* mi_pathStr = nullptr;
 
+  // The audio loop's band records, and what the graph reads of them.
   EQ_filter mBands[kNumBands];
-  double mResponse[kGraphPoints] = {};
+  EQ_graphBand mGraphBands[kNumBands];
+  GraphValue mResponse[kGraphPoints];
   // Set under the lock by a reaction that needs the file read again; OnHostCallback reads it. A new
   // instance has not read its response yet (init reads it, without asking the host).
   bool mResponseReloadPending = true;

@@ -11,15 +11,18 @@ void PlugExample::ProcessDoubleReplacing(double** inputs, double** outputs, int 
     return;
   }
   ScopedDenormalFlush flush;
-  ProcessCascade(mBands, mBandOn, mBypass != 0, mOutGainDb, inputs, outputs, nFrames);
+  uint8_t bandOn[kNumBands];
+  for (int k = 0; k < kNumBands; ++k)
+    bandOn[k] = mBandOn[k].Get();
+  ProcessCascade(mBands, bandOn, mBypass.Get() != 0, mOutGainDb, inputs, outputs, nFrames);
 }
 
 void PlugExample::SetSampleRate(double sampleRate) {
   IClapPlugin::SetSampleRate(sampleRate);
   DebugLog("obteniendo sample rate: %f", sampleRate);
-  for (EQ_filter& band : mBands) {
-    band.sampleRate = sampleRate;
-    UpdateCoefficients(band);
+  for (int k = 0; k < kNumBands; ++k) {
+    mBands[k].sampleRate = sampleRate;
+    RedesignBand(k);
   }
   for (int n = 0; n < kNumBands; ++n)
     DebugLog("Fs filtro %d: %f", n + 1, mBands[n].sampleRate);

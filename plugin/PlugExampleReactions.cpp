@@ -6,7 +6,6 @@
 #include "plugin/response/FreqResponseReader.h"
 
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 bool PlugExample::BoolValue(int paramIdx) const {
@@ -21,11 +20,11 @@ void PlugExample::OnParamChange(int paramIdx) {
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
   if (paramIdx < kParamGraphViews) {
-    mBandOn[paramIdx] = BoolValue(paramIdx);
+    mBandOn[paramIdx].Set(BoolValue(paramIdx));
     return;
   }
   if (paramIdx < kParamTypeBand1) {
-    mGraphViews[paramIdx - kParamGraphViews] = BoolValue(paramIdx);
+    mGraphViews[paramIdx - kParamGraphViews].Set(BoolValue(paramIdx));
     return;
   }
   if (paramIdx >= kParamBandValues && paramIdx < kParamFreqResponse) {
@@ -35,13 +34,13 @@ void PlugExample::OnParamChange(int paramIdx) {
   switch (paramIdx) {
   case kParamTypeBand1:
     mBands[0].type = BoolValue(paramIdx) ? kLowShelf : kPeaking;
-    UpdateCoefficients(mBands[0]);
+    RedesignBand(0);
     break;
   case kParamTypeBand12:
     // The switch reads "Peak" at 0, yet 0 has always made the top band a high shelf; saved states
     // rely on that.
     mBands[kNumBands - 1].type = BoolValue(paramIdx) ? kPeaking : kHighShelf;
-    UpdateCoefficients(mBands[kNumBands - 1]);
+    RedesignBand(kNumBands - 1);
     break;
   case kParamFreqResponse:
     RequestResponseReload();
@@ -52,7 +51,7 @@ void PlugExample::OnParamChange(int paramIdx) {
     RequestResponseReload();
     break;
   case kParamTargetLevel:
-    mTargetLevel = DoubleValue(paramIdx);
+    mTargetLevel.Set(DoubleValue(paramIdx));
     break;
   case kParamUnloadResponse:
     mUnloadValue = DoubleValue(paramIdx);
@@ -67,8 +66,8 @@ void PlugExample::OnParamChange(int paramIdx) {
     mOutGainDb = DoubleValue(paramIdx);
     break;
   case kParamBypass:
-    mBypass = BoolValue(paramIdx);
-    DebugLog("bypassEQ: [%s]", mBypass ? "true" : "false");
+    mBypass.Set(BoolValue(paramIdx));
+    DebugLog("bypassEQ: [%s]", mBypass.Get() ? "true" : "false");
     break;
   default: // kParamSplashScreen: only the editor's splash image reacts.
     break;
@@ -79,7 +78,8 @@ void PlugExample::OnBandValueChange(int paramIdx) {
   const int slot = paramIdx - kParamBandValues;
   const double value = DoubleValue(paramIdx);
   mBandValues[slot] = value;
-  EQ_filter& band = mBands[slot / kValuesPerBand];
+  const int k = slot / kValuesPerBand;
+  EQ_filter& band = mBands[k];
   switch (slot % kValuesPerBand) {
   case 0:
     band.frequency = value;
@@ -91,7 +91,12 @@ void PlugExample::OnBandValueChange(int paramIdx) {
     band.Q = value;
     break;
   }
-  UpdateCoefficients(band);
+  RedesignBand(k);
+}
+
+void PlugExample::RedesignBand(int k) {
+  UpdateCoefficients(mBands[k]);
+  mGraphBands[k].Publish(mBands[k]);
 }
 
 // Any thread, lock held. The file is read on the main thread: the audio thread may be the caller.
@@ -120,7 +125,8 @@ void PlugExample::OnHostCallback() {
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
     // A reaction asked again while the file was read: that read's values would be stale.
     if (!mResponseReloadPending) {
-      std::memcpy(mResponse, values, sizeof values);
+      for (int i = 0; i < kGraphPoints; ++i)
+        mResponse[i].Set(values[i]);
       return;
     }
   }
