@@ -3,6 +3,7 @@
 #include "framework/DebugLog.h"
 #include "framework/IParam.h"
 #include "plugin/ResponsePath.h"
+#include "plugin/dsp/BandTypes.h"
 #include "plugin/response/FreqResponseReader.h"
 
 #include <cstdio>
@@ -33,13 +34,11 @@ void PlugExample::OnParamChange(int paramIdx) {
   }
   switch (paramIdx) {
   case kParamTypeBand1:
-    mBands[0].type = BoolValue(paramIdx) ? kLowShelf : kPeaking;
+    mBands[0].type = Band1Type(BoolValue(paramIdx));
     RedesignBand(0);
     break;
   case kParamTypeBand12:
-    // The switch reads "Peak" at 0, yet 0 has always made the top band a high shelf; saved states
-    // rely on that.
-    mBands[kNumBands - 1].type = BoolValue(paramIdx) ? kPeaking : kHighShelf;
+    mBands[kNumBands - 1].type = Band12Type(BoolValue(paramIdx));
     RedesignBand(kNumBands - 1);
     break;
   case kParamFreqResponse:

@@ -36,6 +36,18 @@ BandSetting Band(const ParametricFilter& f) {
 
 } // namespace
 
+EQ_type FilterType(FilterKind kind) {
+  return kind == FilterKind::LowShelf    ? kLowShelf
+         : kind == FilterKind::HighShelf ? kHighShelf
+                                         : kPeaking;
+}
+
+FilterKind KindOf(EQ_type type) {
+  return type == kLowShelf    ? FilterKind::LowShelf
+         : type == kHighShelf ? FilterKind::HighShelf
+                              : FilterKind::Peaking;
+}
+
 bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan,
                Diagnostics& diag) {
   plan = BandPlan();

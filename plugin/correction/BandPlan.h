@@ -4,6 +4,7 @@
 // (and on 1 or 12 when no shelf takes them).
 
 #include "plugin/correction/ParametricEq.h"
+#include "plugin/dsp/EQ_filter.h"
 
 const int kBandCount = 12;
 
@@ -32,6 +33,10 @@ struct BandPlan {
   BandSetting bands[kBandCount]; // band N at N - 1; bands left off are unused
   double out = 0.0;
 };
+
+// The plug-in's filter type of a kind, and back (every type has its kind).
+EQ_type FilterType(FilterKind kind);
+FilterKind KindOf(EQ_type type);
 
 // False with diag.error on the first filter that cannot be placed exactly, unless lenient.
 bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan, Diagnostics& diag);

@@ -19,9 +19,7 @@ EQ_filter Design(const BandSetting& band, double sampleRate) {
   filter.frequency = band.frequency;
   filter.gain = band.gain;
   filter.Q = band.q;
-  filter.type = band.kind == FilterKind::LowShelf    ? kLowShelf
-                : band.kind == FilterKind::HighShelf ? kHighShelf
-                                                     : kPeaking;
+  filter.type = FilterType(band.kind);
   UpdateCoefficients(filter);
   return filter;
 }

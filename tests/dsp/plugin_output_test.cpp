@@ -1,6 +1,7 @@
 // The built plug-in, driven through clap_entry, gives the plain reference loop's output to the bit
 // for the settings a host sends, over odd block lengths, separate and shared buffers.
 #include "plugin/dsp/BandCascade.h"
+#include "plugin/dsp/BandTypes.h"
 #include "tests/support/TestHost.h"
 
 #include "framework/Denormals.h"
@@ -63,9 +64,9 @@ void Apply(const Settings& s, EQ_filter* bands) {
     band.gain = s.gainDb[k];
     band.Q = s.qAtTop[k] ? 12.0 : 0.3;
     if (k == 0)
-      band.type = s.lowShelf1 ? kLowShelf : kPeaking;
+      band.type = Band1Type(s.lowShelf1);
     if (k == kNumBands - 1)
-      band.type = s.peaking12 ? kPeaking : kHighShelf;
+      band.type = Band12Type(s.peaking12);
     UpdateCoefficients(band);
   }
 }

@@ -1,5 +1,6 @@
 #include "tools/render/Render.h"
 
+#include "plugin/dsp/BandTypes.h"
 #include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
 #include "plugin/correction/BandPlan.h"
@@ -191,10 +192,9 @@ private:
       if (!Plain("f" + n + "Freq", band.frequency, values) ||
           !Plain("f" + n + "Gain", band.gain, values) || !Plain("f" + n + "Q", band.q, values))
         return false;
-      // Band 12's switch is the other way round: 0 is the high shelf.
-      if ((i == 0 && !Switch("TipoF1", band.kind == FilterKind::LowShelf ? 1.0 : 0.0, values)) ||
-          (i == kBandCount - 1 &&
-           !Switch("TipoF12", band.kind == FilterKind::HighShelf ? 0.0 : 1.0, values)))
+      const EQ_type type = FilterType(band.kind);
+      if ((i == 0 && !Switch("TipoF1", Band1SwitchFor(type) ? 1.0 : 0.0, values)) ||
+          (i == kBandCount - 1 && !Switch("TipoF12", Band12SwitchFor(type) ? 1.0 : 0.0, values)))
         return false;
     }
     if (!Plain("out", plan.out, values))
@@ -284,11 +284,8 @@ private:
     const PluginParam* highType = Param("TipoF12");
     if (!lowType || !highType)
       return false;
-    if (mHost.Value(lowType->id) >= 0.5)
-      bands[0].kind = FilterKind::LowShelf;
-    // Band 12's switch is the other way round: 0 is the high shelf.
-    if (mHost.Value(highType->id) < 0.5)
-      bands[kBandCount - 1].kind = FilterKind::HighShelf;
+    bands[0].kind = KindOf(Band1Type(mHost.Value(lowType->id) >= 0.5));
+    bands[kBandCount - 1].kind = KindOf(Band12Type(mHost.Value(highType->id) >= 0.5));
     return true;
   }
 
