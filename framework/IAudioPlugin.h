@@ -47,6 +47,9 @@ struct OutChannel {
   GrowArray<double> mScratch;
 };
 
+// The longest preset name CapturePresets keeps, in bytes.
+constexpr int kMaxPresetName = 256;
+
 struct IPreset {
   bool mInitialized = false;
   FastString mName;
@@ -173,6 +176,8 @@ public:
   bool SerializePresets(int first, int end, StateChunk* chunk);
   int UnserializePresets(int first, int end, const StateChunk* chunk, int pos);
   int ParamsSerializedSize(int first, int end);
+  // Size of what SerializeParams writes with the same selection.
+  int SelectedParamsSerializedSize(bool nonGlobal, bool global);
   int NPresets() const { return mPresets.GetSize(); }
   // Null when idx is outside the list.
   IPreset* GetPreset(int idx) const { return mPresets.Get(idx); }

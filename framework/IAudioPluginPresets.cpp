@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// The longest preset name CapturePresets keeps.
-const int kMaxPresetName = 256;
-
-} // namespace
-
 bool IAudioPlugin::SerializeParams(StateChunk* chunk, bool nonGlobal, bool global) {
   for (int i = 0; i < NParams(); ++i) {
     IParam* param = mParams.Get(i);
@@ -58,13 +51,8 @@ int IAudioPlugin::UnserializeBank(const StateChunk* chunk, int startPos) {
 }
 
 bool IAudioPlugin::SetPresetSize(int size) {
-  if (size < 0) {
-    size = 0;
-    for (int i = 0; i < NParams(); ++i) {
-      if (!mParams.Get(i)->IsGlobal())
-        size += mParams.Get(i)->SerializedSize();
-    }
-  }
+  if (size < 0)
+    size = SelectedParamsSerializedSize(true, false);
   mPresetSize = size;
   return true;
 }
@@ -182,5 +170,15 @@ int IAudioPlugin::ParamsSerializedSize(int first, int end) {
   end = std::min(end, NParams());
   for (int i = std::max(first, 0); i < end; ++i)
     size += mParams.Get(i)->SerializedSize();
+  return size;
+}
+
+int IAudioPlugin::SelectedParamsSerializedSize(bool nonGlobal, bool global) {
+  int size = 0;
+  for (int i = 0; i < NParams(); ++i) {
+    IParam* param = mParams.Get(i);
+    if (param->IsGlobal() ? global : nonGlobal)
+      size += param->SerializedSize();
+  }
   return size;
 }

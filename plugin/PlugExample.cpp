@@ -1,5 +1,6 @@
 #include "plugin/PlugExample.h"
 
+#include "framework/Assert.h"
 #include "framework/IParam.h"
 #include "plugin/ResponsePath.h"
 
@@ -24,14 +25,11 @@ constexpr double kDefaultBandFreq[kNumBands] = {20.0,    72.6497, 144.388, 263.3
 constexpr const char* kGraphViewNames[kNumGraphViews] = {"EQ_grafico", "FR_grafico",
                                                          "FRyEQ_grafico", "TARGET_grafico"};
 
-// Presets hold the 57 non-global parameters (17 booleans, 40 doubles), the state all 61; both
-// leave room for the longest response path and its length field.
-constexpr int kPresetParamBytes = 337;
-constexpr int kStateParamBytes = 341;
+// Presets and state leave room for the longest response path and its length field.
 constexpr int kCustomDataBytes = 4 + kMaxResponsePathBytes;
-// A bank record: name length, a name of up to 256 bytes, the initialised flag, the preset data.
-constexpr int kBankPresetRecordBytes = 4 + 256 + 1 + kPresetParamBytes + kCustomDataBytes;
-static_assert(kBankPresetRecordBytes == 1626, "bank record size");
+// A bank holds the global parameters and a record per preset: name length, the longest name, the
+// initialised flag, then the preset data.
+constexpr int kBankRecordHeaderBytes = 4 + kMaxPresetName + 1;
 
 } // namespace
 
@@ -39,9 +37,12 @@ PlugExample::PlugExample(const clap_host* host)
     : IClapPlugin(host, kNumParams, "1-1 2-2", kNumPresets, "Quillmoor", "", "nordvel",
                   kVendorVersion, FourCC("QlmR"), FourCC("nV07"), 0, 0) {
   AddParams();
-  SetPresetSize(kPresetParamBytes + kCustomDataBytes);
-  AllocStateBuffer(kStateParamBytes + kCustomDataBytes);
-  AllocBankBuffer(kNumPresets * kBankPresetRecordBytes + 4);
+  // The sizes follow the table: presets hold the non-global parameters, the state all of them.
+  const int presetBytes = SelectedParamsSerializedSize(true, false) + kCustomDataBytes;
+  SetPresetSize(presetBytes);
+  AllocStateBuffer(SelectedParamsSerializedSize(true, true) + kCustomDataBytes);
+  AllocBankBuffer(SelectedParamsSerializedSize(false, true) +
+                  kNumPresets * (kBankRecordHeaderBytes + presetBytes));
   CapturePresets("Default", 1);
   LoadPreset(0);
   CapturePresets(nullptr, -1);
@@ -77,4 +78,5 @@ void PlugExample::AddParams() {
   AddParam(idx++, new IDoubleParam("out", 1, "dB", 0.0, -12.0, 12.0));
   AddParam(idx++, new IBoolParam("bypassEQ", false, "OFF", "ON"));
   AddParam(idx++, new IBoolParam("splashScreen", false, "OFF", "ON"));
+  QM_ASSERT(NParams() == kNumParams, "NParams() == kNumParams");
 }

@@ -61,6 +61,14 @@ TEST(StateChunk, StateHoldsEveryValueInIndexOrder) {
   ASSERT_TRUE(plug.SerializePreset(&preset));
   expected.erase(expected.begin() + 9);
   EXPECT_EQ(Written(preset), expected) << "a preset leaves the global parameter out";
+
+  const struct {
+    bool nonGlobal, global;
+    int bytes;
+  } selections[] = {{true, true, 18}, {true, false, 17}, {false, true, 1}, {false, false, 0}};
+  for (const auto& s : selections)
+    EXPECT_EQ(plug.SelectedParamsSerializedSize(s.nonGlobal, s.global), s.bytes)
+        << "non-global " << s.nonGlobal << ", global " << s.global;
 }
 
 TEST(StateChunk, ShortStateStopsAtTheMissingValueAndKeepsWhatWasRead) {
