@@ -1,5 +1,6 @@
 // The one plug-in of this module, shared by every instance and never changed at run time.
 #include "clap/ClapExtensions.h"
+#include "product/ProductInfo.h"
 
 namespace {
 
@@ -9,9 +10,14 @@ const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_F
 } // namespace
 
 const clap_plugin_descriptor kClapDescriptor = {
-    CLAP_VERSION_INIT, "com.nordvel.clap.Quillmoor",
-    "Quillmoor",       "nordvel",
-    nullptr,           nullptr,
-    nullptr,           "1.0.0",
-    nullptr,           kFeatures,
+    CLAP_VERSION_INIT, // clap_version
+    kProductId,        // id
+    kProductName,      // name
+    kProductVendor,    // vendor
+    nullptr,           // url
+    nullptr,           // manual_url
+    nullptr,           // support_url
+    kProductVersion,   // version
+    nullptr,           // description
+    kFeatures,         // features
 };

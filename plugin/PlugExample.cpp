@@ -3,6 +3,7 @@
 #include "framework/Assert.h"
 #include "framework/IParam.h"
 #include "plugin/ResponsePath.h"
+#include "product/ProductInfo.h"
 
 #include <cstdio>
 
@@ -13,7 +14,6 @@ constexpr int FourCC(const char (&code)[5]) {
              uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3])));
 }
 
-constexpr int kVendorVersion = 0x10000; // 1.0.0
 constexpr double kFreqShape = 7.020000483021908;
 constexpr double kQShape = 5.151756855987454;
 constexpr double kDefaultQ = 0.71;
@@ -34,8 +34,8 @@ constexpr int kBankRecordHeaderBytes = 4 + kMaxPresetName + 1;
 } // namespace
 
 PlugExample::PlugExample(const clap_host* host)
-    : IClapPlugin(host, kNumParams, "1-1 2-2", kNumPresets, "Quillmoor", "", "nordvel",
-                  kVendorVersion, FourCC("QlmR"), FourCC("nV07"), 0, 0) {
+    : IClapPlugin(host, kNumParams, "1-1 2-2", kNumPresets, kProductName, "", kProductVendor,
+                  kProductVersionNumber, FourCC(kProductCode), FourCC(kVendorCode), 0, 0) {
   AddParams();
   // The sizes follow the table: presets hold the non-global parameters, the state all of them.
   const int presetBytes = SelectedParamsSerializedSize(true, false) + kCustomDataBytes;

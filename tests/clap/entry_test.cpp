@@ -1,4 +1,5 @@
 // The entry, the factory and the descriptor as a host finds them in the built Quillmoor.clap.
+#include "product/ProductInfo.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,11 @@ TEST(ClapFactory, OffersOnePluginWithItsDescriptor) {
   EXPECT_EQ(d->clap_version.major, 1u);
   EXPECT_EQ(d->clap_version.minor, 1u);
   EXPECT_EQ(d->clap_version.revision, 10u);
+  // Hosts keep the identity in their projects: it is spelled out here, not taken from the build.
   EXPECT_STREQ(d->id, "com.nordvel.clap.Quillmoor");
   EXPECT_STREQ(d->name, "Quillmoor");
   EXPECT_STREQ(d->vendor, "nordvel");
-  EXPECT_STREQ(d->version, "1.0.0");
+  EXPECT_STREQ(d->version, kProductVersion) << "the version follows the build's project()";
   EXPECT_EQ(d->url, nullptr);
   EXPECT_EQ(d->manual_url, nullptr);
   EXPECT_EQ(d->support_url, nullptr);

@@ -1,3 +1,4 @@
+#include "product/ProductInfo.h"
 #include "tests/render/RunTool.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,12 @@ TEST(RenderCli, ProgressBarShowsOnATerminalUnlessQuiet) {
   const ToolResult piped = RunTool(WithPlugin(files));
   ASSERT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "") << "no bar when stderr is not a terminal";
+}
+
+TEST(RenderCli, VersionIsTheProducts) {
+  const ToolResult result = RunTool({"--version"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, std::string("quillmoor-render ") + kProductVersion + "\n");
 }
 
 TEST(RenderCli, NoPluginFoundIsAnError) {

@@ -1,6 +1,7 @@
 #include "tools/render/PluginHost.h"
 
 #include "plugin/correction/Numbers.h"
+#include "product/ProductInfo.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +10,6 @@
 
 namespace {
 
-const char kPluginFile[] = "Quillmoor.clap";
-const char kPluginId[] = "com.nordvel.clap.Quillmoor";
 const int kBisectionSteps = 200;
 
 bool IsRegularFile(const std::string& path) {
@@ -96,7 +95,7 @@ std::string FindInstalledPlugin() {
     folders.push_back(std::string(home) + "/.clap");
   folders.push_back("/usr/lib/clap");
   for (const std::string& folder : folders) {
-    const std::string path = folder + "/" + kPluginFile;
+    const std::string path = folder + "/" + kProductName + ".clap";
     if (IsRegularFile(path))
       return path;
   }
@@ -107,9 +106,9 @@ PluginHost::PluginHost() {
   mHost.clap_version = CLAP_VERSION;
   mHost.host_data = this;
   mHost.name = "quillmoor-render";
-  mHost.vendor = "nordvel";
+  mHost.vendor = kProductVendor;
   mHost.url = "";
-  mHost.version = "1.0.0";
+  mHost.version = kProductVersion;
   mHost.get_extension = GetExtension;
   mHost.request_restart = RequestNothing;
   mHost.request_process = RequestNothing;
@@ -164,9 +163,9 @@ bool PluginHost::Load(const std::string& path, std::string& error) {
   }
   const clap_plugin_factory* factory =
       static_cast<const clap_plugin_factory*>(mEntry->get_factory(CLAP_PLUGIN_FACTORY_ID));
-  mPlugin = factory ? factory->create_plugin(factory, &mHost, kPluginId) : nullptr;
+  mPlugin = factory ? factory->create_plugin(factory, &mHost, kProductId) : nullptr;
   if (!mPlugin || !mPlugin->init(mPlugin)) {
-    error = path + " offers no " + kPluginId + " that starts";
+    error = path + " offers no " + kProductId + " that starts";
     if (mPlugin)
       mPlugin->destroy(mPlugin);
     mPlugin = nullptr;

@@ -29,7 +29,8 @@ const char kRenderUsage[] =
     "  --rate HZ           sample rate of the parametric conversions without INPUT (48000)\n"
     "  --test-signal FILE  write a 6-second stereo sweep at 48 kHz and stop\n"
     "  -q, --quiet         no progress bar\n"
-    "  -h, --help          this text\n";
+    "  -h, --help          this text\n"
+    "  --version           the version of quillmoor-render\n";
 
 namespace {
 
@@ -58,6 +59,7 @@ const OptionSpec kOptions[] = {
     {"-q", Takes::Nothing},
     {"--help", Takes::Nothing},
     {"-h", Takes::Nothing},
+    {"--version", Takes::Nothing},
 };
 
 bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
@@ -86,6 +88,8 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
     o.quiet = true;
   else if (name == "--help" || name == "-h")
     o.help = true;
+  else if (name == "--version")
+    o.version = true;
   else if (name == "--channel") {
     if (value != "L" && value != "R" && value != "l" && value != "r") {
       error = "--channel takes L or R, not \"" + value + "\"";
@@ -159,7 +163,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     if (!Apply(name, value, options, error))
       return false;
   }
-  if (options.help)
+  if (options.help || options.version)
     return true;
   if (files.size() == 2) {
     options.input = files[0];

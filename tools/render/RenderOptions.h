@@ -23,6 +23,7 @@ struct RenderOptions {
   bool list = false;
   bool quiet = false;
   bool help = false;
+  bool version = false;
 };
 
 extern const char kRenderUsage[];

@@ -1,4 +1,5 @@
 // quillmoor-render: runs an audio file through Quillmoor.clap as a host would.
+#include "product/ProductInfo.h"
 #include "tools/render/Render.h"
 #include "tools/render/RenderOptions.h"
 
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kRenderUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("quillmoor-render %s\n", kProductVersion);
     return 0;
   }
   return RunRender(options, stdout, stderr);
