@@ -17,6 +17,17 @@ class IControl;
 class IParam;
 class FastString;
 
+// Hears how a file prompt opened with BeginFilePrompt ended.
+class IFilePromptClient {
+public:
+  // Editor thread, once per prompt: path is the chosen file, or null when none was chosen
+  // (cancelled, the program failed or was ended); unavailable when no prompt could be shown.
+  virtual void OnFilePromptDone(const char* path, bool unavailable) = 0;
+
+protected:
+  ~IFilePromptClient() = default;
+};
+
 // One entry of a bitmap resource table; a table ends with id 0.
 struct IBitmapResource {
   int id;
@@ -46,6 +57,14 @@ public:
   // Editor thread.
   virtual bool PromptForFile(FastString* filename, int action, const char* directory,
                              const char* extensions) = 0;
+  // Editor thread: a file prompt that leaves the host's main loop running. False, and the client
+  // is not called, while another prompt is open; otherwise the client hears the end once: from
+  // PollFilePrompt or EndFilePrompt, or from this call when no prompt can be shown.
+  virtual bool BeginFilePrompt(IFilePromptClient* client, const char* extensions) = 0;
+  // Editor thread (the view's timer): completes the open prompt once its program has ended.
+  virtual void PollFilePrompt() = 0;
+  // Editor thread: closes the open prompt, which its client hears as cancelled.
+  virtual void EndFilePrompt() = 0;
   // Editor thread.
   virtual bool OpenURL(const char* url) = 0;
   // Editor thread, plug-in lock held: arms the parameter-change timer to run out after ticks

@@ -46,6 +46,7 @@ PlugExample::PlugExample(const clap_host* host)
   CapturePresets("Default", 1);
   LoadPreset(0);
   CapturePresets(nullptr, -1);
+  BuildEditor();
 }
 
 void PlugExample::AddParams() {

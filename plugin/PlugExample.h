@@ -17,8 +17,9 @@
 
 class ITextControl;
 class miFileSelector;
-class EQ_control;
+class IControl;
 class IBitmapControl;
+class IGraphics;
 
 // Parameter indexes; the index is a parameter's identity in the host, presets, state and editor.
 enum PlugExampleParam {
@@ -61,6 +62,8 @@ public:
   int UnserializeState(const StateChunk* chunk, int startPos) override;
   // Main thread inside activate, lock held.
   void SetSampleRate(double sampleRate) override;
+  // Editor thread: switches the draw bitmap and loads the scale's images.
+  bool OnEditorRescale(int scale) override;
   // Main thread, no lock held: reads a response file that a reaction asked for.
   void OnHostCallback() override;
 
@@ -68,6 +71,14 @@ public:
 
 private:
   void AddParams();
+  // Main thread, the constructor's last step.
+  void BuildEditor();
+  void AttachGraph(IGraphics* graphics);
+  void AttachLegend(IGraphics* graphics);
+  // Lock held: what the editor shows of a parameter change (labels, graph, splash).
+  void ShowBandValue(int slot, double value);
+  void ShowResponseStatus(const char* path, bool exists);
+  void RedrawGraph();
   bool BoolValue(int paramIdx) const;
   double DoubleValue(int paramIdx) const;
   void OnBandValueChange(int paramIdx);
@@ -83,7 +94,7 @@ private:
   ITextControl* mOutLabel = nullptr;
   ITextControl* mSampleRateLabel = nullptr;
   miFileSelector* mFileSelector = nullptr;
-  EQ_control* mGraph = nullptr;
+  IControl* mGraph = nullptr;
   IBitmapControl* mSplashImage = nullptr;
 
   // Mirrors, written only by OnParamChange. Those the graph reads are relaxed atomics.
@@ -104,4 +115,6 @@ private:
   // Set under the lock by a reaction that needs the file read again; OnHostCallback reads it. A new
   // instance has not read its response yet (init reads it, without asking the host).
   bool mResponseReloadPending = true;
+  // Set with it by "FR_file": the read that follows also updates the status label.
+  bool mResponseStatusPending = false;
 };

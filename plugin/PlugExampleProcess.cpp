@@ -2,6 +2,9 @@
 
 #include "framework/DebugLog.h"
 #include "framework/Denormals.h"
+#include "graphics/IControls.h"
+
+#include <cstdio>
 
 void PlugExample::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
   constexpr uint32_t kActivated = kPlugSampleRateSet | kPlugBlockSizeSet;
@@ -26,6 +29,13 @@ void PlugExample::SetSampleRate(double sampleRate) {
   }
   for (int n = 0; n < kNumBands; ++n)
     DebugLog("Fs filtro %d: %f", n + 1, mBands[n].sampleRate);
+  if (mSampleRateLabel) {
+    char text[48];
+    std::snprintf(text, sizeof text, "Fs: %.1f kHz", sampleRate * 0.001);
+    mSampleRateLabel->SetTextFromPlug(text);
+  }
+  // The curves change with the rate's coefficients.
+  RedrawGraph();
 }
 
 void PlugExample::Reset() {

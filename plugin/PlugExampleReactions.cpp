@@ -2,12 +2,21 @@
 
 #include "framework/DebugLog.h"
 #include "framework/IParam.h"
+#include "graphics/IControls.h"
 #include "plugin/ResponsePath.h"
 #include "plugin/dsp/BandTypes.h"
 #include "plugin/response/FreqResponseReader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <mutex>
+
+namespace {
+
+constexpr const char* kFileNotFound = "FILE NOT FOUND: ";
+
+} // namespace
 
 bool PlugExample::BoolValue(int paramIdx) const {
   return static_cast<const IBoolParam*>(GetParam(paramIdx))->Bool();
@@ -22,10 +31,12 @@ void PlugExample::OnParamChange(int paramIdx) {
     return;
   if (paramIdx < kParamGraphViews) {
     mBandOn[paramIdx].Set(BoolValue(paramIdx));
+    RedrawGraph();
     return;
   }
   if (paramIdx < kParamTypeBand1) {
     mGraphViews[paramIdx - kParamGraphViews].Set(BoolValue(paramIdx));
+    RedrawGraph();
     return;
   }
   if (paramIdx >= kParamBandValues && paramIdx < kParamFreqResponse) {
@@ -36,12 +47,17 @@ void PlugExample::OnParamChange(int paramIdx) {
   case kParamTypeBand1:
     mBands[0].type = Band1Type(BoolValue(paramIdx));
     RedesignBand(0);
+    RedrawGraph();
     break;
   case kParamTypeBand12:
     mBands[kNumBands - 1].type = Band12Type(BoolValue(paramIdx));
     RedesignBand(kNumBands - 1);
+    RedrawGraph();
     break;
   case kParamFreqResponse:
+    // The status label follows the file read, on the main thread: the caller may be the audio
+    // thread, which touches no file.
+    mResponseStatusPending = true;
     RequestResponseReload();
     DebugLog("kParamFreqResponse");
     break;
@@ -51,6 +67,7 @@ void PlugExample::OnParamChange(int paramIdx) {
     break;
   case kParamTargetLevel:
     mTargetLevel.Set(DoubleValue(paramIdx));
+    RedrawGraph();
     break;
   case kParamUnloadResponse:
     mUnloadValue = DoubleValue(paramIdx);
@@ -63,12 +80,20 @@ void PlugExample::OnParamChange(int paramIdx) {
     break;
   case kParamOutGain:
     mOutGainDb = DoubleValue(paramIdx);
+    if (mOutLabel) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%.1lf", mOutGainDb);
+      mOutLabel->SetTextFromPlug(text);
+    }
     break;
   case kParamBypass:
     mBypass.Set(BoolValue(paramIdx));
+    RedrawGraph();
     DebugLog("bypassEQ: [%s]", mBypass.Get() ? "true" : "false");
     break;
-  default: // kParamSplashScreen: only the editor's splash image reacts.
+  default: // kParamSplashScreen
+    if (mSplashImage)
+      mSplashImage->Hide(!BoolValue(paramIdx));
     break;
   }
 }
@@ -91,11 +116,58 @@ void PlugExample::OnBandValueChange(int paramIdx) {
     break;
   }
   RedesignBand(k);
+  RedrawGraph();
+  ShowBandValue(slot, value);
 }
 
 void PlugExample::RedesignBand(int k) {
   UpdateCoefficients(mBands[k]);
   mGraphBands[k].Publish(mBands[k]);
+}
+
+void PlugExample::ShowBandValue(int slot, double value) {
+  ITextControl* label = mBandLabels[slot / kValuesPerBand][slot % kValuesPerBand];
+  if (!label)
+    return;
+  char text[32];
+  switch (slot % kValuesPerBand) {
+  case 0:
+    if (value < 1000.0)
+      std::snprintf(text, sizeof text, "%.0lf", value);
+    else
+      std::snprintf(text, sizeof text, "%.2lf k", value * 0.001);
+    break;
+  case 1:
+    std::snprintf(text, sizeof text, "%.1lf dB", value);
+    break;
+  default:
+    std::snprintf(text, sizeof text, "%.2lf", value);
+    break;
+  }
+  label->SetTextFromPlug(text);
+}
+
+void PlugExample::RedrawGraph() {
+  if (mGraph)
+    mGraph->SetDirty(false);
+}
+
+void PlugExample::ShowResponseStatus(const char* path, bool exists) {
+  if (!mFileStatusLabel)
+    return;
+  if (!path[0]) {
+    mFileStatusLabel->SetTextFromPlug("");
+    return;
+  }
+  if (exists) {
+    DebugLog("(si existe) en OnParamChange: [%s]", path);
+    mFileStatusLabel->SetTextFromPlug("");
+    return;
+  }
+  DebugLog("(si no existe) en OnParamChange: [%s]", path);
+  char text[sizeof "FILE NOT FOUND: " + kMaxResponsePathBytes];
+  std::snprintf(text, sizeof text, "%s%s", kFileNotFound, path);
+  mFileStatusLabel->SetTextFromPlug(text);
 }
 
 // Any thread, lock held. The file is read on the main thread: the audio thread may be the caller.
@@ -110,23 +182,33 @@ void PlugExample::OnHostCallback() {
   char path[kMaxResponsePathBytes + 1];
   double values[kGraphPoints];
   for (;;) {
-    bool tabSeparator;
+    bool tabSeparator, showStatus;
     {
       std::lock_guard<std::recursive_mutex> lock(GetMutex());
       if (!mResponseReloadPending)
         return;
       mResponseReloadPending = false;
+      showStatus = mResponseStatusPending;
+      mResponseStatusPending = false;
       const char* text = mi_pathStr ? mi_pathStr->Get() : "";
       snprintf(path, sizeof path, "%s", text);
       tabSeparator = mSeparator != 0;
     }
     ReadFreqResponse(path, tabSeparator, values, kGraphPoints);
+    // Read first, then checked: a missing file reads as a flat response and is then reported.
+    struct stat status;
+    const bool exists = showStatus && path[0] && stat(path, &status) == 0;
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
     // A reaction asked again while the file was read: that read's values would be stale.
-    if (!mResponseReloadPending) {
-      for (int i = 0; i < kGraphPoints; ++i)
-        mResponse[i].Set(values[i]);
-      return;
+    if (mResponseReloadPending) {
+      mResponseStatusPending = mResponseStatusPending || showStatus;
+      continue;
     }
+    for (int i = 0; i < kGraphPoints; ++i)
+      mResponse[i].Set(values[i]);
+    if (showStatus)
+      ShowResponseStatus(path, exists);
+    RedrawGraph();
+    return;
   }
 }

@@ -58,6 +58,40 @@ bool IGraphicsLinux::PromptForFile(FastString* filename, int, const char*, const
   return Fail(filename);
 }
 
+bool IGraphicsLinux::BeginFilePrompt(IFilePromptClient* client, const char* extensions) {
+  if (mPromptClient)
+    return false;
+  if (!mFileChooser.Start(extensions)) {
+    client->OnFilePromptDone(nullptr, true);
+    return true;
+  }
+  mPromptClient = client;
+  return true;
+}
+
+void IGraphicsLinux::PollFilePrompt() {
+  if (!mPromptClient)
+    return;
+  const FileChooser::Outcome outcome = mFileChooser.Poll();
+  if (outcome == FileChooser::kChosen)
+    FinishFilePrompt(mFileChooser.Path().c_str());
+  else if (outcome != FileChooser::kRunning)
+    FinishFilePrompt(nullptr);
+}
+
+void IGraphicsLinux::EndFilePrompt() {
+  if (!mPromptClient)
+    return;
+  mFileChooser.End();
+  FinishFilePrompt(nullptr);
+}
+
+void IGraphicsLinux::FinishFilePrompt(const char* path) {
+  IFilePromptClient* client = mPromptClient;
+  mPromptClient = nullptr;
+  client->OnFilePromptDone(path, false);
+}
+
 bool IGraphicsLinux::OpenURL(const char*) {
   return false;
 }
@@ -70,7 +104,9 @@ void* IGraphicsLinux::OpenWindow(void*) {
   return nullptr;
 }
 
-void IGraphicsLinux::CloseWindow() {}
+void IGraphicsLinux::CloseWindow() {
+  EndFilePrompt();
+}
 
 void* IGraphicsLinux::GetWindow() {
   return nullptr;

@@ -4,12 +4,14 @@
 
 #include "framework/Containers.h"
 #include "graphics/IGraphics.h"
+#include "platform/linux/FileChooser.h"
 
 class IGraphicsLinux : public IGraphics {
 public:
   // Main thread.
   IGraphicsLinux(IAudioPlugin* plug, int width, int height, int fps);
-  // Main thread.
+  // Main thread: a chooser still open is ended without telling its client, whose plug-in is
+  // going away.
   ~IGraphicsLinux() override;
 
   // Main thread. Kept for the plug-in's identity; built-in resources need no bundle to be found.
@@ -22,8 +24,16 @@ public:
   bool WindowIsOpen() override;
   bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags, IText* text,
                        IColor& background, int delay, int x, int y) override;
+  // Main thread. The modal form has no Linux counterpart: answers false with an empty name.
   bool PromptForFile(FastString* filename, int action, const char* directory,
                      const char* extensions) override;
+  // Main thread: starts the file chooser program; without one installed the client hears at once
+  // that no prompt can be shown.
+  bool BeginFilePrompt(IFilePromptClient* client, const char* extensions) override;
+  // Main thread: the view's timer and, while no window exists, whoever drives the editor.
+  void PollFilePrompt() override;
+  // Main thread: also when the editor window closes.
+  void EndFilePrompt() override;
   bool OpenURL(const char* url) override;
   void SetParamChangeTimer(int ticks) override;
   void CancelParamChangeTimer() override;
@@ -49,5 +59,10 @@ public:
   bool PlatformLoadFont(int id, const char* name) override;
 
 private:
+  // Hands the chooser's outcome to the client and forgets both.
+  void FinishFilePrompt(const char* path);
+
   FastString mBundleID{nullptr, 128};
+  FileChooser mFileChooser;
+  IFilePromptClient* mPromptClient = nullptr;
 };

@@ -118,9 +118,11 @@ TEST(PlugExampleCustomData, LengthFieldLimits) {
                         {INT32_MAX, 8, false},
                         {8, 7, false}};
   for (const Case& c : cases) {
+    // Room for the path an earlier case loaded; then exactly the case's bytes count.
     StateChunk chunk;
-    ASSERT_TRUE(chunk.Resize(341 + 4 + c.pathBytes));
+    ASSERT_TRUE(chunk.Resize(341 + 4 + 1024));
     ASSERT_TRUE(plug.SerializeState(&chunk));
+    ASSERT_TRUE(chunk.Resize(341 + 4 + c.pathBytes));
     chunk.SetCursor(341);
     chunk.Put(&c.length);
     const std::string path(size_t(c.pathBytes), 'p');

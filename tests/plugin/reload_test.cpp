@@ -24,13 +24,16 @@ TEST(PlugExampleReload, AutomatedReloadAsksForOneMainThreadCallback) {
   EXPECT_EQ(driver.host.requestCallbackCount, 1) << "asked again while a reload was pending";
 
   driver.plugin->on_main_thread(driver.plugin.Get());
+  driver.Process(silence, {{kUnload, 0.0}});
+  EXPECT_EQ(driver.host.requestCallbackCount, 1) << "the unload button's release reloaded";
   driver.Process(silence, {{kUnload, 1.0}});
-  EXPECT_EQ(driver.host.requestCallbackCount, 1) << "unload without a file selector reloaded";
+  EXPECT_EQ(driver.host.requestCallbackCount, 2) << "unload automated from process";
+  driver.plugin->on_main_thread(driver.plugin.Get());
   driver.Process(silence, {{kSeparator, 0.0}});
-  EXPECT_EQ(driver.host.requestCallbackCount, 2) << "separator automated after the callback";
+  EXPECT_EQ(driver.host.requestCallbackCount, 3) << "separator automated after the callback";
   driver.plugin->on_main_thread(driver.plugin.Get());
   driver.plugin->on_main_thread(driver.plugin.Get());
-  EXPECT_EQ(driver.host.requestCallbackCount, 2) << "the callback itself asked for more";
+  EXPECT_EQ(driver.host.requestCallbackCount, 3) << "the callback itself asked for more";
 }
 
 } // namespace

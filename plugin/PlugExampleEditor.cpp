@@ -1,0 +1,139 @@
+// The editor, built once per instance at the end of the constructor: 116 controls in a fixed
+// order (later ones draw over earlier ones and are hit first), the fonts, and the link to the
+// plug-in base. Positions are full-scale units of the 1600 by 1054 editor.
+
+#include "plugin/PlugExample.h"
+
+#include "graphics/IControls.h"
+#include "platform/linux/IGraphicsLinux.h"
+#include "plugin/editor/EditorResources.h"
+#include "plugin/editor/miDraggableTextKnob.h"
+#include "plugin/editor/miFileSelector.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kEditorWidth = 1600;
+constexpr int kEditorHeight = 1054;
+constexpr const char* kPluginID = "com.nordvel.clap.Quillmoor";
+
+// Band b's column starts at 54 + 114 × (b - 1).
+constexpr int kBandColumnLeft = 54;
+constexpr int kBandColumnStep = 114;
+constexpr int kBandColumnWidth = 88;
+constexpr int kKnobInset = 8;
+constexpr int kBandKnobTop[kValuesPerBand] = {686, 790, 894};
+constexpr int kBandLabelTop[kValuesPerBand] = {760, 864, 968};
+constexpr int kBandLabelHeight = 26;
+constexpr double kBandKnobGearing = 6.0;
+constexpr double kTargetKnobGearing = 14.0;
+
+// Legend rows and view switches, top to bottom: the parameters in the rows' order.
+constexpr int kViewSwitchParams[kNumGraphViews] = {kParamGraphViews + 0, kParamGraphViews + 2,
+                                                   kParamGraphViews + 1, kParamGraphViews + 3};
+
+const IText kStatusStyle(32, IColor(0x69FFFFFF), "Arial", 0, kAlignLeft);
+const IText kRateStyle(40, IColor(0x69FFFFFF), "Bahnschrift", 0, kAlignRight);
+const IText kBandNumberStyle(36, IColor(0xB4FFFFFF), "Bahnschrift", kTextBold, kAlignCentre);
+const IText kOutputStyle(28, IColor(0xFF0A1F05), "Consolas", kTextBold, kAlignRight);
+const IText kValueStyle(36, IColor(0xFFFFFFFF), "Bahnschrift", kTextBold, kAlignCentre);
+
+} // namespace
+
+void PlugExample::BuildEditor() {
+  IGraphicsLinux* graphics = new IGraphicsLinux(this, kEditorWidth, kEditorHeight, 0);
+  graphics->SetBundleID(kPluginID);
+  graphics->SetDefaultScale(kScaleHalf);
+  graphics->SetHandleMouseOver(true);
+  graphics->SetShowTooltips(true);
+  graphics->SetEnableMouseWheel(true);
+
+  auto attach = [graphics](auto* control) {
+    graphics->AttachControl(control);
+    return control;
+  };
+  auto text = [&](IRECT area, const IText& style, const char* initial) {
+    return attach(new ITextControl(this, &area, &style, initial));
+  };
+
+  graphics->AttachBackground(EditorBitmap(kBackgroundBitmap));
+  const IBitmap fileButton = EditorBitmap(kFileButtonBitmap);
+  mFileSelector = attach(new miFileSelector(this, 1428, 916, kParamFreqResponse, &fileButton));
+  mi_pathStr = mFileSelector->GetPathString();
+  const IBitmap unloadButton = EditorBitmap(kUnloadButtonBitmap);
+  attach(new IContactControl(this, 1542, 916, kParamUnloadResponse, &unloadButton));
+  AttachGraph(graphics);
+  mFileStatusLabel = text(IRECT(14, 8, 420, 30), kStatusStyle, "");
+  mFileSelector->SetStatusLabel(mFileStatusLabel);
+  mSampleRateLabel = text(IRECT(1000, 1012, 1276, 1048), kRateStyle, "");
+  const IBitmap viewSwitch = EditorBitmap(kViewSwitchBitmap);
+  for (int row = 0; row < kNumGraphViews; ++row)
+    attach(new ISwitchControl(this, 1552, 24 + 48 * row, kViewSwitchParams[row], &viewSwitch));
+  AttachLegend(graphics);
+
+  const IBitmap knob = EditorBitmap(kKnobBitmap);
+  const IBitmap bandSwitch = EditorBitmap(kBandSwitchBitmap);
+  for (int k = 0; k < kNumBands; ++k) {
+    const int x = kBandColumnLeft + kBandColumnStep * k;
+    for (int v = 0; v < kValuesPerBand; ++v) {
+      const int param = kParamBandValues + kValuesPerBand * k + v;
+      attach(new IKnobMultiControl(this, x + kKnobInset, kBandKnobTop[v], param, &knob))->mGearing =
+          kBandKnobGearing;
+    }
+    attach(new ISwitchControl(this, x, 646, kParamBandOn + k, &bandSwitch));
+    char number[4];
+    std::snprintf(number, sizeof number, "%d", k + 1);
+    text(IRECT(x, 653, x + kBandColumnWidth, 689), kBandNumberStyle, number);
+  }
+
+  const IBitmap lowShelfSwitch = EditorBitmap(kLowShelfSwitchBitmap);
+  attach(new ISwitchControl(this, 54, 998, kParamTypeBand1, &lowShelfSwitch));
+  const IBitmap highShelfSwitch = EditorBitmap(kHighShelfSwitchBitmap);
+  attach(new ISwitchControl(this, 1308, 998, kParamTypeBand12, &highShelfSwitch));
+  const IBitmap faderHandle = EditorBitmap(kFaderHandleBitmap);
+  attach(new IFaderControl(this, 1420, 1014, 168, kParamOutGain, &faderHandle, kFaderHorizontal));
+  mOutLabel = text(IRECT(1532, 987, 1588, 1008), kOutputStyle, "");
+  const IBitmap bypassSwitch = EditorBitmap(kBypassSwitchBitmap);
+  attach(new ISwitchControl(this, 0, 646, kParamBypass, &bypassSwitch));
+  const IRECT splashSpot(176, 1012, 212, 1048);
+  attach(new IInvisibleSwitchControl(this, &splashSpot, kParamSplashScreen));
+  const IBitmap splash = EditorBitmap(kSplashBitmap);
+  IBitmapControl* splashImage = new IBitmapControl(this, 340, 202, kParamSplashScreen, &splash);
+
+  for (int k = 0; k < kNumBands; ++k) {
+    const int x = kBandColumnLeft + kBandColumnStep * k;
+    for (int v = 0; v < kValuesPerBand; ++v)
+      mBandLabels[k][v] = text(
+          IRECT(x, kBandLabelTop[v], x + kBandColumnWidth, kBandLabelTop[v] + kBandLabelHeight),
+          kValueStyle, "");
+  }
+
+  const IBitmap separatorSwitch = EditorBitmap(kSeparatorSwitchBitmap);
+  attach(new ISwitchControl(this, 1428, 724, kParamSeparator, &separatorSwitch));
+  const IBitmap targetPlate = EditorBitmap(kTargetPlateBitmap);
+  attach(new miDraggableTextKnob(this, 1428, 804, kParamTargetLevel, &targetPlate))->mGearing =
+      kTargetKnobGearing;
+  // Attached last so that it covers everything and takes every click over it.
+  mSplashImage = attach(splashImage);
+
+  for (const EditorFont& font : kEditorFonts)
+    graphics->LoadFont(font.id, font.name);
+  AttachGraphics(graphics);
+}
+
+void PlugExample::AttachGraph(IGraphics* graphics) {
+  mGraph = new IControl(this, -1, IRECT(0, 0, 1600, 640));
+  graphics->AttachControl(mGraph);
+}
+
+void PlugExample::AttachLegend(IGraphics* graphics) {
+  graphics->AttachControl(new IControl(this, -1, IRECT(1356, 24, 1520, 48)));
+}
+
+bool PlugExample::OnEditorRescale(int scale) {
+  IGraphics* graphics = GetGraphics();
+  graphics->Rescale(scale);
+  graphics->PreloadBitmaps(EditorResourceTable(scale));
+  return true;
+}

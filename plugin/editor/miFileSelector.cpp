@@ -1,0 +1,45 @@
+#include "plugin/editor/miFileSelector.h"
+
+#include "framework/IAudioPlugin.h"
+#include "graphics/IGraphics.h"
+
+#include <mutex>
+
+miFileSelector::miFileSelector(IAudioPlugin* plug, int x, int y, int paramIdx,
+                               const IBitmap* bitmap)
+    : IContactControl(plug, x, y, paramIdx, bitmap) {}
+
+void miFileSelector::OnMouseUp(int, int, IMouseMod) {
+  mValue.Set(0.0);
+  IGraphics* graphics = GetGUI();
+  mInMouseUp = true;
+  // A click while a prompt is open only releases the button.
+  if (!graphics || !graphics->BeginFilePrompt(this, kExtensions))
+    ReportRelease();
+  mInMouseUp = false;
+}
+
+void miFileSelector::OnFilePromptDone(const char* path, bool unavailable) {
+  const char* note = unavailable ? kNoChooserText : nullptr;
+  if (path)
+    note = AcceptChosenPath(path);
+  ReportRelease();
+  // After the report: its reaction rewrites the label.
+  if (note && mStatusLabel)
+    mStatusLabel->SetTextFromPlug(note);
+}
+
+const char* miFileSelector::AcceptChosenPath(const char* path) {
+  std::lock_guard<std::recursive_mutex> lock(mPlug->GetMutex());
+  return mPath.Set(path) ? nullptr : kPathTooLongText;
+}
+
+void miFileSelector::ReportRelease() {
+  if (mInMouseUp) {
+    SetDirty(true);
+    return;
+  }
+  mPlug->BeginParamGesture(mParamIdx, true);
+  SetDirty(true);
+  mPlug->EndParamGesture(mParamIdx, true);
+}
