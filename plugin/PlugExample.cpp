@@ -2,7 +2,7 @@
 
 #include "framework/Assert.h"
 #include "framework/IParam.h"
-#include "plugin/ResponsePath.h"
+#include "plugin/editor/ResponsePath.h"
 #include "product/ProductInfo.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "framework/DebugLog.h"
 #include "framework/IParam.h"
 #include "graphics/IControls.h"
-#include "plugin/ResponsePath.h"
 #include "plugin/dsp/BandTypes.h"
+#include "plugin/editor/ResponsePath.h"
 #include "plugin/response/FreqResponseReader.h"
 
 #include <sys/stat.h>

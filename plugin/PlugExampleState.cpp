@@ -4,7 +4,7 @@
 #include "plugin/PlugExample.h"
 
 #include "framework/DebugLog.h"
-#include "plugin/ResponsePath.h"
+#include "plugin/editor/ResponsePath.h"
 
 #include <cstdint>
 #include <cstring>

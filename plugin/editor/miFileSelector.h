@@ -7,7 +7,7 @@
 
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
-#include "plugin/ResponsePath.h"
+#include "plugin/editor/ResponsePath.h"
 
 class miFileSelector : public IContactControl, private IFilePromptClient {
 public:

@@ -1,7 +1,7 @@
 // PlugExample used directly, where a host cannot look: presets, band records, the custom-data
 // reader's limits, the response path holder and the deferred response reload.
 #include "plugin/PlugExample.h"
-#include "plugin/ResponsePath.h"
+#include "plugin/editor/ResponsePath.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "plugin/ResponsePath.h"
+#include "plugin/editor/ResponsePath.h"
 
 #include <cstring>
 

@@ -1,0 +1,58 @@
+#include "tests/editor/EditorInstance.h"
+
+#include "graphics/IControls.h"
+
+#include <cstdio>
+
+EditorInstance::EditorInstance(TestHostOptions options) : host(std::move(options)) {
+  clap->init(clap);
+  clap->activate(clap, 48000.0, 1, 512);
+}
+
+EditorInstance::~EditorInstance() {
+  clap->deactivate(clap);
+}
+
+void EditorInstance::Set(clap_id id, double value) {
+  auto params = static_cast<const clap_plugin_params*>(clap->get_extension(clap, CLAP_EXT_PARAMS));
+  InputEvents in(std::vector<clap_event_param_value>{ParamValueEvent(0, id, value)});
+  OutputEvents out;
+  params->flush(clap, in.Get(), out.Get());
+  RunMainThreadCallback();
+}
+
+std::vector<std::string> EditorInstance::Flush() {
+  auto params = static_cast<const clap_plugin_params*>(clap->get_extension(clap, CLAP_EXT_PARAMS));
+  InputEvents in;
+  OutputEvents out;
+  params->flush(clap, in.Get(), out.Get());
+  std::vector<std::string> events;
+  for (size_t i = 0; i < out.Count(); ++i) {
+    char text[64];
+    if (auto v = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
+      std::snprintf(text, sizeof text, "value %u %.6g", v->param_id, v->value);
+    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_BEGIN))
+      std::snprintf(text, sizeof text, "begin %u", g->param_id);
+    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_END))
+      std::snprintf(text, sizeof text, "end %u", g->param_id);
+    else
+      std::snprintf(text, sizeof text, "type %u", out.At(i)->type);
+    events.push_back(text);
+  }
+  return events;
+}
+
+const RasterBitmap* EditorInstance::Render(int scale) {
+  graphics->ApplyScale(scale);
+  graphics->SetAllControlsDirty();
+  IRECT area;
+  graphics->IsDirty(&area);
+  graphics->Draw(&area);
+  return graphics->GetDrawBitmap();
+}
+
+std::string EditorInstance::LabelText(int index) const {
+  char text[SharedText::kCapacity];
+  At<ITextControl>(index)->GetText(text);
+  return text;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One Quillmoor instance with its editor, for the editor's tests: PlugExample as the factory makes
+// it, initialised and activated through its own clap_plugin, its graphics core driven as the
+// window would drive it, and the events a host receives from the real "clap.params" flush.
+
+#include "graphics/IGraphics.h"
+#include "plugin/PlugExample.h"
+#include "tests/support/TestHost.h"
+
+#include <string>
+#include <vector>
+
+class EditorInstance {
+public:
+  explicit EditorInstance(TestHostOptions options = TestHostOptions());
+  ~EditorInstance();
+
+  TestHost host;
+  PlugExample plug{host.Get()};
+  IGraphics* graphics = plug.GetGraphics();
+  const clap_plugin* clap = plug.GetClapPlugin();
+
+  // Host values through a flush on the main thread, then the main-thread callback it asked for.
+  void Set(clap_id id, double value);
+  // The events a host receives from the next flush: "begin 3", "value 3 0.25", "end 3".
+  std::vector<std::string> Flush();
+  // The main-thread callback a host makes when asked (the response file is read there).
+  void RunMainThreadCallback() { clap->on_main_thread(clap); }
+
+  // The whole editor drawn at scale, as the window's first frame draws it.
+  const RasterBitmap* Render(int scale);
+  // The control at index, as its class.
+  template <class Control> Control* At(int index) const {
+    return dynamic_cast<Control*>(graphics->GetControl(index));
+  }
+  std::string LabelText(int index) const;
+};
