@@ -17,9 +17,8 @@
 
 class ITextControl;
 class miFileSelector;
-class IControl;
+class EQ_control;
 class IBitmapControl;
-class IGraphics;
 
 // Parameter indexes; the index is a parameter's identity in the host, presets, state and editor.
 enum PlugExampleParam {
@@ -73,8 +72,6 @@ private:
   void AddParams();
   // Main thread, the constructor's last step.
   void BuildEditor();
-  void AttachGraph(IGraphics* graphics);
-  void AttachLegend(IGraphics* graphics);
   // Lock held: what the editor shows of a parameter change (labels, graph, splash).
   void ShowBandValue(int slot, double value);
   void ShowResponseStatus(const char* path, bool exists);
@@ -94,7 +91,7 @@ private:
   ITextControl* mOutLabel = nullptr;
   ITextControl* mSampleRateLabel = nullptr;
   miFileSelector* mFileSelector = nullptr;
-  IControl* mGraph = nullptr;
+  EQ_control* mGraph = nullptr;
   IBitmapControl* mSplashImage = nullptr;
 
   // Mirrors, written only by OnParamChange. Those the graph reads are relaxed atomics.

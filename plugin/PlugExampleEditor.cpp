@@ -6,7 +6,9 @@
 
 #include "graphics/IControls.h"
 #include "platform/linux/IGraphicsLinux.h"
+#include "plugin/editor/EQ_control.h"
 #include "plugin/editor/EditorResources.h"
+#include "plugin/editor/leyendas.h"
 #include "plugin/editor/miDraggableTextKnob.h"
 #include "plugin/editor/miFileSelector.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kEditorWidth = 1600;
 constexpr int kEditorHeight = 1054;
+constexpr int kGraphHeight = 640;
 constexpr const char* kPluginID = "com.nordvel.clap.Quillmoor";
 
 // Band b's column starts at 54 + 114 × (b - 1).
@@ -63,14 +66,15 @@ void PlugExample::BuildEditor() {
   mi_pathStr = mFileSelector->GetPathString();
   const IBitmap unloadButton = EditorBitmap(kUnloadButtonBitmap);
   attach(new IContactControl(this, 1542, 916, kParamUnloadResponse, &unloadButton));
-  AttachGraph(graphics);
+  mGraph = attach(new EQ_control(this, 0, 0, kEditorWidth, kGraphHeight, mBandOn, mGraphViews,
+                                 mTargetLevel, mBypass, mGraphBands, mResponse));
   mFileStatusLabel = text(IRECT(14, 8, 420, 30), kStatusStyle, "");
   mFileSelector->SetStatusLabel(mFileStatusLabel);
   mSampleRateLabel = text(IRECT(1000, 1012, 1276, 1048), kRateStyle, "");
   const IBitmap viewSwitch = EditorBitmap(kViewSwitchBitmap);
   for (int row = 0; row < kNumGraphViews; ++row)
     attach(new ISwitchControl(this, 1552, 24 + 48 * row, kViewSwitchParams[row], &viewSwitch));
-  AttachLegend(graphics);
+  attach(new leyendas(this, 1356, 24, 164, 24));
 
   const IBitmap knob = EditorBitmap(kKnobBitmap);
   const IBitmap bandSwitch = EditorBitmap(kBandSwitchBitmap);
@@ -120,15 +124,6 @@ void PlugExample::BuildEditor() {
   for (const EditorFont& font : kEditorFonts)
     graphics->LoadFont(font.id, font.name);
   AttachGraphics(graphics);
-}
-
-void PlugExample::AttachGraph(IGraphics* graphics) {
-  mGraph = new IControl(this, -1, IRECT(0, 0, 1600, 640));
-  graphics->AttachControl(mGraph);
-}
-
-void PlugExample::AttachLegend(IGraphics* graphics) {
-  graphics->AttachControl(new IControl(this, -1, IRECT(1356, 24, 1520, 48)));
 }
 
 bool PlugExample::OnEditorRescale(int scale) {

@@ -4,6 +4,7 @@
 #include "framework/IParam.h"
 #include "graphics/IControls.h"
 #include "plugin/dsp/BandTypes.h"
+#include "plugin/editor/EQ_control.h"
 #include "plugin/editor/ResponsePath.h"
 #include "plugin/response/FreqResponseReader.h"
 
