@@ -26,6 +26,13 @@ void PaintSplash(Canvas& c, int frame);
 
 constexpr int kKnobFrames = 60;
 
+// Shapes that reach below their control's frame, where the editor's text runs past the control:
+// the frame paints its part and the background the whole, so the two meet without a seam. (x, y)
+// is the frame's top-left corner in the canvas. The key's shadow is the background's alone.
+Box BandKeyBox(float x, float y);
+void PaintBandKey(Canvas& c, float x, float y, bool on);
+void PaintTargetWell(Canvas& c, float x, float y);
+
 // In the editor's order of resource identifiers.
 const ArtworkImage kArtwork[] = {
     {"bg", 1600, 1054, 1, PaintBackground},

@@ -2,7 +2,7 @@
 
 #include "img/artwork/Artwork.h"
 #include "img/artwork/Shapes.h"
-#include "img/artwork/StrokeFont.h"
+#include "img/artwork/Text.h"
 #include "img/artwork/Widgets.h"
 
 #include <string>
@@ -103,11 +103,11 @@ void TextSegmented(Canvas& c, bool rightLit, const char* leftText, const char* r
     const bool lit = (side == 1) == rightLit;
     if (lit)
       Key(c, h, 5, kLitTop, kLitBottom);
-    const TextStyle style{10.0f, 2.0f, 0.6f};
-    const float y = (h.top + h.bottom) * 0.5f - 5.0f;
+    const TextStyle style{Fonts().plain.get(), 18.0f, 0.06f};
+    const float y = (h.top + h.bottom) * 0.5f - CapHeight(style) * 0.5f;
     if (lit)
-      GlowText(c, texts[side], (h.left + h.right) * 0.5f, y, style, TextAlign::kCentre,
-               palette::kAccent, 5.0f, 0.35f);
+      DrawText(c, texts[side], (h.left + h.right) * 0.5f, y, style, TextAlign::kCentre,
+               palette::kAccent, 6.0f, 0.6f);
     DrawText(c, texts[side], (h.left + h.right) * 0.5f, y, style, TextAlign::kCentre,
              lit ? palette::kInk : palette::kCaption);
   }
@@ -131,22 +131,46 @@ void PushKey(Canvas& c, bool pressed, const Colour& light) {
   }
 }
 
-// A latching key, tinted and rimmed in its light's colour while on. Returns the key's box.
-Box LatchKey(Canvas& c, bool on, const Colour& top, const Colour& bottom, const Colour& light) {
+// A latching key, tinted and rimmed in its light's colour while on.
+void LatchKey(Canvas& c, bool on, const Colour& top, const Colour& bottom, const Colour& light) {
   const Box key = Inset(c, 3, 2);
   Key(c, key, 7, on ? top : kFaceTop, on ? bottom : kFaceBottom);
   if (on)
     Rim(c, key, 7, 1.0f, WithAlpha(light, 0.5f));
-  return key;
 }
 
 } // namespace
 
+Box BandKeyBox(float x, float y) {
+  // Four units taller than the frame, so that the band number drawn over it sits in its middle.
+  return {x + 2, y + 1, x + 86, y + 40};
+}
+
+void PaintBandKey(Canvas& c, float x, float y, bool on) {
+  const Box key = BandKeyBox(x, y);
+  KeyFace(c, key, 7, kFaceTop, kFaceBottom);
+  if (on) {
+    // Lit from within: a teal wash that fades out before the frame's bottom edge, which the
+    // background's unlit key continues.
+    const auto sdf = [&](float px, float py) {
+      return RoundedRect(px, py, key.left + 1, key.top + 1, key.right - 1, key.bottom - 1, 6);
+    };
+    c.Fill(key, sdf, [&](float, float py) {
+      return WithAlpha(Rgb(0x3FB8A8), 0.42f * (1.0f - SmoothStep(y + 14, y + 34, py)));
+    });
+    c.Fill(
+        key,
+        [&](float px, float py) {
+          const float d = RoundedRect(px, py, key.left, key.top, key.right, key.bottom, 7);
+          return std::max(std::max(d, -1.0f - d), py - (y + 20));
+        },
+        WithAlpha(palette::kAccent, 0.6f));
+  }
+  Light(c, key.left + 11, y + 20, 4.0f, palette::kAccent, on);
+}
+
 void PaintBandSwitch(Canvas& c, int frame) {
-  const bool on = frame == 1;
-  const Box key = LatchKey(c, on, Rgb(0x35524F), Rgb(0x223634), palette::kAccent);
-  // The band number is drawn over the middle; the light sits at the left end.
-  Light(c, key.left + 10, (key.top + key.bottom) * 0.5f, 3.2f, palette::kAccent, on);
+  PaintBandKey(c, 0, 0, frame == 1);
 }
 
 void PaintViewSwitch(Canvas& c, int frame) {
@@ -206,10 +230,11 @@ void PaintFileButton(Canvas& c, int frame) {
         {fx + 12, fy + 5.5f},
         {fx + 15, fy + 8}},
        1.6f, pressed ? palette::kInk : palette::kAccent, false);
-  const TextStyle style{11.0f, 2.2f, 0.6f};
+  const TextStyle style{Fonts().plain.get(), 20.0f, 0.06f};
+  const float y = 20.0f + dy - CapHeight(style) * 0.5f;
   if (pressed)
-    GlowText(c, "LOAD", 72, 14.5f + dy, style, TextAlign::kCentre, palette::kAccent, 5, 0.35f);
-  DrawText(c, "LOAD", 72, 14.5f + dy, style, TextAlign::kCentre, ink);
+    DrawText(c, "LOAD", 72, y, style, TextAlign::kCentre, palette::kAccent, 6.0f, 0.6f);
+  DrawText(c, "LOAD", 72, y, style, TextAlign::kCentre, ink);
 }
 
 void PaintUnloadButton(Canvas& c, int frame) {
@@ -237,14 +262,19 @@ void PaintBypassSwitch(Canvas& c, int frame) {
   c.Fill(Inset(c, 0, 0), sign, ink);
 }
 
+void PaintTargetWell(Canvas& c, float x, float y) {
+  // The value's lettering reaches eight units below the plate.
+  Well(c, {x + 2, y + 2, x + 152, y + 42}, 7, Rgb(0x0F1113));
+}
+
 void PaintTargetPlate(Canvas& c, int) {
-  const Box well = Inset(c, 2, 2);
-  Well(c, well, 7, Rgb(0x0F1113));
+  PaintTargetWell(c, 0, 0);
   // Drag hint on the left, the unit on the right; the value is written in the middle.
   const Colour dim = WithAlpha(palette::kCaption, 0.9f);
-  Icon(c, {{12, 13}, {16, 9}, {20, 13}}, 1.8f, dim, false);
-  Icon(c, {{12, 19}, {16, 23}, {20, 19}}, 1.8f, dim, false);
-  DrawText(c, "DB", 140, 11, {10.0f, 1.9f, 0.4f}, TextAlign::kRight, dim);
+  Icon(c, {{12, 17}, {16, 13}, {20, 17}}, 1.8f, dim, false);
+  Icon(c, {{12, 24}, {16, 28}, {20, 24}}, 1.8f, dim, false);
+  const TextStyle unit{Fonts().plain.get(), 18.0f};
+  DrawText(c, "dB", 142, 22 - CapHeight(unit) * 0.5f, unit, TextAlign::kRight, dim);
 }
 
 void PaintFaderHandle(Canvas& c, int) {

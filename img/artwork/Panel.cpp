@@ -1,10 +1,11 @@
 // The editor's background, laid out under its controls: the graph screen at the top, twelve band
-// columns with knob wells and value displays, the response and output section on the right, the
-// wordmark and the splash badge at the bottom. Positions are the editor's full-scale units.
+// columns with knob wells and a value display strip under each knob row, the response and output
+// section on the right, the wordmark and the splash badge at the bottom. Positions are the
+// editor's full-scale units.
 
 #include "img/artwork/Artwork.h"
 #include "img/artwork/Shapes.h"
-#include "img/artwork/StrokeFont.h"
+#include "img/artwork/Text.h"
 #include "img/artwork/Widgets.h"
 
 #include <string>
@@ -14,8 +15,10 @@ namespace {
 constexpr int kWidth = 1600, kHeight = 1054;
 constexpr int kGraphBottom = 640;
 constexpr int kBands = 12;
-constexpr float kKnobRows[3] = {686, 790, 894};  // top of each knob row
-constexpr float kLabelRows[3] = {760, 864, 968}; // top of each value label row
+constexpr float kKnobRows[3] = {686, 790, 894}; // top of each knob row
+// The displays hold the value labels with the room their lettering takes below the label areas.
+constexpr Box kDisplays[3] = {{44, 757, 1404, 791}, {44, 861, 1404, 895}, {44, 965, 1404, 997}};
+constexpr Box kSection{1414, 644, 1596, 1050};
 
 float BandX(int i) {
   return 54.0f + 114.0f * float(i);
@@ -25,11 +28,14 @@ float Sdf(const Box& b, float radius, float x, float y) {
   return RoundedRect(x, y, b.left, b.top, b.right, b.bottom, radius);
 }
 
-const TextStyle kCaptionStyle{11.0f, 1.9f, 0.8f};
+TextStyle CaptionStyle() {
+  return {Fonts().plain.get(), 22.0f, 0.05f};
+}
 
+// Engraved lettering: a dark shadow a unit below.
 void Caption(Canvas& c, const std::string& text, float x, float y, TextAlign align) {
-  DrawText(c, text, x, y + 1, kCaptionStyle, align, WithAlpha(palette::kShadow, 0.8f));
-  DrawText(c, text, x, y, kCaptionStyle, align, palette::kCaption);
+  DrawText(c, text, x, y + 1, CaptionStyle(), align, WithAlpha(palette::kShadow, 0.8f));
+  DrawText(c, text, x, y, CaptionStyle(), align, palette::kCaption);
 }
 
 void GraphScreen(Canvas& c) {
@@ -74,21 +80,26 @@ void PanelSurface(Canvas& c) {
       panel, [](float, float) { return -1.0f; },
       [](float x, float y) {
         const float t = (y - kGraphBottom) / (kHeight - kGraphBottom);
-        const Colour base = Mix(Rgb(0x23262B), Rgb(0x17191C), t);
+        const Colour base = Mix(Rgb(0x26292E), Rgb(0x191B1E), t);
         const float streak = 0.010f * (Grain(int(x) / 23, int(y), 2) - 0.5f) +
                              0.006f * (Grain(int(x), int(y), 3) - 0.5f);
         return Colour{base.r + streak, base.g + streak, base.b + streak, 1.0f};
       });
 }
 
-// An engraved line: a dark groove over a lit edge.
-void Divider(Canvas& c, float left, float right, float y) {
+// An engraved line from (x0, y0) to (x1, y1), horizontal or vertical: a dark groove beside a lit
+// edge.
+void Groove(Canvas& c, float x0, float y0, float x1, float y1) {
+  const bool vertical = x0 == x1;
+  const float lx = vertical ? 1.0f : 0.0f, ly = vertical ? 0.0f : 1.0f;
+  const Box box{x0 - 2, y0 - 2, x1 + 3, y1 + 3};
   c.Fill(
-      {left, y - 2, right, y + 2}, [&](float, float py) { return std::fabs(py - y) - 0.5f; },
-      WithAlpha(palette::kShadow, 0.6f));
+      box, [&](float x, float y) { return Segment(x, y, x0, y0, x1, y1, 0.5f); },
+      WithAlpha(palette::kShadow, 0.55f));
   c.Fill(
-      {left, y - 1, right, y + 3}, [&](float, float py) { return std::fabs(py - y - 1) - 0.5f; },
-      WithAlpha(Rgb(0xFFFFFF), 0.06f));
+      box,
+      [&](float x, float y) { return Segment(x, y, x0 + lx, y0 + ly, x1 + lx, y1 + ly, 0.5f); },
+      WithAlpha(Rgb(0xFFFFFF), 0.05f));
 }
 
 // A raised section plate with a soft shadow, lit lip and dark rim.
@@ -101,7 +112,7 @@ void Section(Canvas& c, const Box& b) {
   c.Fill(
       b, [&](float x, float y) { return Sdf(b, 10, x, y); },
       [&](float x, float y) {
-        const Colour base = Mix(Rgb(0x2A2E34), Rgb(0x1F2226), Clamp01((y - b.top) / h));
+        const Colour base = Mix(Rgb(0x2C3036), Rgb(0x202327), Clamp01((y - b.top) / h));
         const float g = 0.008f * (Grain(int(x) / 17, int(y), 4) - 0.5f);
         return Colour{base.r + g, base.g + g, base.b + g, 1.0f};
       });
@@ -115,56 +126,72 @@ void Section(Canvas& c, const Box& b) {
   Rim(c, b, 10, 1.0f, WithAlpha(palette::kShadow, 0.75f));
 }
 
-// The recess a knob sits in, with a scale of dots beyond its arc.
+// The recess a knob sits in, with ticks at the two ends of its travel.
 void KnobWell(Canvas& c, float cx, float cy) {
-  const Box box{cx - 44, cy - 44, cx + 44, cy + 44};
+  const Box box{cx - 42, cy - 42, cx + 42, cy + 42};
   c.Fill(
-      box, [&](float x, float y) { return Circle(x, y, cx, cy + 1, 35.5f); },
+      box, [&](float x, float y) { return Circle(x, y, cx, cy + 1, 33.5f); },
       WithAlpha(Rgb(0xFFFFFF), 0.05f));
   c.Fill(
-      box, [&](float x, float y) { return Circle(x, y, cx, cy, 35.5f); },
+      box, [&](float x, float y) { return Circle(x, y, cx, cy, 33.5f); },
       [&](float, float y) {
-        const float t = Clamp01((y - (cy - 35)) / 70.0f);
-        return Mix(Rgb(0x0E0F11), Rgb(0x1A1C20), t);
+        return Mix(Rgb(0x0E0F11), Rgb(0x1B1D21), Clamp01((y - cy + 33) / 67));
       });
-  for (int k = 0; k <= 10; ++k) {
-    const float a = -0.75f * kPi + 1.5f * kPi * float(k) / 10.0f;
-    const float r = 37.5f, px = cx + r * std::sin(a), py = cy - r * std::cos(a);
-    const bool major = k == 0 || k == 10;
+  for (const float a : {-0.75f * kPi, 0.75f * kPi}) {
+    const float sx = std::sin(a), sy = -std::cos(a);
     c.Fill(
-        box, [&](float x, float y) { return Circle(x, y, px, py, major ? 1.5f : 1.0f); },
-        WithAlpha(palette::kCaption, major ? 0.9f : 0.6f));
+        box,
+        [&](float x, float y) {
+          return Segment(x, y, cx + sx * 35.5f, cy + sy * 35.5f, cx + sx * 40, cy + sy * 40, 0.9f);
+        },
+        WithAlpha(palette::kCaption, 0.8f));
   }
 }
 
 void BandColumns(Canvas& c) {
+  // Grooves between the columns, from the band keys down to the last display.
+  for (int i = 1; i < kBands; ++i)
+    Groove(c, BandX(i) - 13, kGraphBottom + 10, BandX(i) - 13, kDisplays[2].bottom);
   for (int i = 0; i < kBands; ++i) {
-    const float x = BandX(i);
-    const bool typeSwitch = i == 0 || i == kBands - 1;
-    Section(c, {x - 8, kGraphBottom + 3, x + 96, typeSwitch ? 1048.0f : 1002.0f});
-    for (int row = 0; row < 3; ++row) {
-      KnobWell(c, x + 44, kKnobRows[row] + 36);
-      Well(c, {x + 2, kLabelRows[row] - 1, x + 86, kLabelRows[row] + 26}, 5, Rgb(0x0D0E10));
+    KeyShadow(c, BandKeyBox(BandX(i), 646), 7);
+    PaintBandKey(c, BandX(i), 646, false);
+    for (const float row : kKnobRows)
+      KnobWell(c, BandX(i) + 44, row + 36);
+  }
+  for (const Box& display : kDisplays) {
+    Well(c, display, 6, Rgb(0x0B0C0E));
+    // Short marks between the columns along the display's edges, clear of the lettering.
+    for (int i = 1; i < kBands; ++i) {
+      const float x = BandX(i) - 13;
+      for (const float y : {display.top + 3, display.bottom - 7})
+        c.Fill(
+            {x - 2, y - 1, x + 2, y + 5},
+            [&](float px, float py) { return Segment(px, py, x, y, x, y + 4, 0.5f); },
+            WithAlpha(Rgb(0xFFFFFF), 0.12f));
     }
   }
   const char* rows[3] = {"FREQ", "GAIN", "Q"};
-  for (int row = 0; row < 3; ++row)
-    Caption(c, rows[row], 23, kKnobRows[row] + 30, TextAlign::kCentre);
-  Caption(c, "TYPE", 23, 1012, TextAlign::kCentre);
+  for (int row = 0; row < 3; ++row) {
+    const float cy = kKnobRows[row] + 36;
+    DrawUpwardText(c, rows[row], 22, cy + 1, CaptionStyle(), WithAlpha(palette::kShadow, 0.8f));
+    DrawUpwardText(c, rows[row], 21, cy, CaptionStyle(), palette::kCaption);
+  }
 }
 
 void ResponseSection(Canvas& c) {
-  Section(c, {1410, kGraphBottom + 3, 1594, 1048});
-  Caption(c, "HEADPHONE", 1502, 662, TextAlign::kCentre);
-  Caption(c, "RESPONSE", 1502, 680, TextAlign::kCentre);
-  Divider(c, 1424, 1580, 702);
-  Caption(c, "SEPARATOR", 1428, 709, TextAlign::kLeft);
-  Caption(c, "TARGET LEVEL", 1428, 789, TextAlign::kLeft);
-  Divider(c, 1424, 1580, 870);
-  Caption(c, "FILE", 1428, 901, TextAlign::kLeft);
-  Caption(c, "OUTPUT", 1428, 991, TextAlign::kLeft);
+  Section(c, kSection);
+  const float cx = (kSection.left + kSection.right) * 0.5f, left = 1428;
+  Caption(c, "HEADPHONE RESPONSE", cx, 660, TextAlign::kCentre);
+  Groove(c, 1426, 688, 1584, 688);
+  Caption(c, "SEPARATOR", left, 702, TextAlign::kLeft);
+  Caption(c, "TARGET LEVEL", left, 782, TextAlign::kLeft);
+  PaintTargetWell(c, 1428, 804);
+  Groove(c, 1426, 862, 1584, 862);
+  Caption(c, "RESPONSE FILE", left, 894, TextAlign::kLeft);
+  Groove(c, 1426, 970, 1584, 970);
+  Caption(c, "OUTPUT", left, 991, TextAlign::kLeft);
   // A lit display behind the output level, which is written in dark ink.
-  const Box lcd{1522, 983, 1592, 1011};
+  const Box lcd{1500, 982, 1592, 1015};
   Well(c, {lcd.left - 2, lcd.top - 2, lcd.right + 2, lcd.bottom + 2}, 5, Rgb(0x0D0E10));
   c.Glow(
       {lcd.left - 8, lcd.top - 8, lcd.right + 8, lcd.bottom + 8},
@@ -182,10 +209,10 @@ void ResponseSection(Canvas& c) {
   Well(c, slot, 3, Rgb(0x050606));
   for (int k = 0; k <= 8; ++k) {
     const float x = 1440.0f + 16.0f * float(k);
-    const float len = k % 4 == 0 ? 5.0f : 3.0f;
+    const float len = k % 4 == 0 ? 6.0f : 3.5f;
     c.Fill(
-        {x - 2, 1015, x + 2, 1025},
-        [&](float px, float py) { return Segment(px, py, x, 1024 - len, x, 1024, 0.6f); },
+        {x - 2, 1036, x + 2, 1048},
+        [&](float px, float py) { return Segment(px, py, x, 1040, x, 1040 + len, 0.7f); },
         WithAlpha(palette::kCaption, 0.8f));
   }
 }
@@ -205,15 +232,18 @@ void Footer(Canvas& c) {
   const auto ring = [&](float x, float y) { return std::fabs(Circle(x, y, bx, by, 14.5f)) - 0.9f; };
   c.Glow(box, ring, palette::kAccent, 4.0f, 0.3f);
   c.Fill(box, ring, palette::kAccent);
-  const TextStyle mark{14.0f, 2.6f};
-  GlowText(c, "Q", bx, by - 7.5f, mark, TextAlign::kCentre, palette::kAccent, 4.0f, 0.3f);
-  DrawText(c, "Q", bx, by - 7.5f, mark, TextAlign::kCentre, palette::kInk);
+  const TextStyle mark{Fonts().display.get(), 26.0f};
+  DrawText(c, "Q", bx, by - CapHeight(mark) * 0.5f, mark, TextAlign::kCentre, palette::kInk, 4.0f,
+           0.5f);
 
-  const TextStyle word{17.0f, 2.8f, 1.4f};
-  DrawText(c, "QUILLMOOR", 224, 1013, word, TextAlign::kLeft, WithAlpha(palette::kShadow, 0.8f));
-  DrawText(c, "QUILLMOOR", 224, 1012, word, TextAlign::kLeft, palette::kInk);
-  const TextStyle tag{8.0f, 1.5f, 1.2f};
-  DrawText(c, "HEADPHONE CORRECTION EQ", 225, 1035, tag, TextAlign::kLeft, palette::kAccent);
+  const TextStyle word{Fonts().display.get(), 36.0f, 0.08f};
+  const float capTop = by - CapHeight(word) * 0.5f, baseline = capTop + CapHeight(word);
+  DrawText(c, "QUILLMOOR", 226, capTop + 1, word, TextAlign::kLeft,
+           WithAlpha(palette::kShadow, 0.8f));
+  DrawText(c, "QUILLMOOR", 226, capTop, word, TextAlign::kLeft, palette::kInk);
+  const TextStyle tag{Fonts().plain.get(), 20.0f, 0.08f};
+  DrawText(c, "HEADPHONE CORRECTION EQ", 238 + TextWidth("QUILLMOOR", word),
+           baseline - CapHeight(tag), tag, TextAlign::kLeft, palette::kAccent);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "img/artwork/Artwork.h"
 #include "img/artwork/Shapes.h"
-#include "img/artwork/StrokeFont.h"
+#include "img/artwork/Text.h"
 #include "img/artwork/Widgets.h"
 
 #include <functional>
@@ -95,20 +95,19 @@ void PaintSplash(Canvas& c, int) {
   Rim(c, card, kRadius, 1.5f, WithAlpha(palette::kAccent, 0.35f));
 
   const float cx = w * 0.5f;
-  const TextStyle title{78.0f, 8.0f, 1.0f};
-  GlowText(c, "QUILLMOOR", cx, 74, title, TextAlign::kCentre, palette::kAccent, 26.0f, 0.22f);
-  DrawText(c, "QUILLMOOR", cx, 77, title, TextAlign::kCentre, WithAlpha(palette::kShadow, 0.7f));
-  DrawText(c, "QUILLMOOR", cx, 74, title, TextAlign::kCentre, palette::kInk);
-  DrawText(c, "HEADPHONE CORRECTION EQUALISER", cx, 180, {19.0f, 2.6f, 1.6f}, TextAlign::kCentre,
-           palette::kAccent);
+  const TextStyle title{Fonts().display.get(), 132.0f, 0.06f};
+  DrawText(c, "QUILLMOOR", cx, 64, title, TextAlign::kCentre, palette::kInk, 28.0f, 0.35f);
+  DrawText(c, "HEADPHONE CORRECTION EQUALISER", cx, 184, {Fonts().plain.get(), 28.0f, 0.12f},
+           TextAlign::kCentre, palette::kAccent);
 
   Illustration(c, {70, 236, w - 70, 486});
 
-  const TextStyle body{15.0f, 2.2f, 1.0f};
-  DrawText(c, "TWELVE BANDS, A MEASURED RESPONSE, ONE FLAT LINE", cx, 518, body, TextAlign::kCentre,
+  const TextStyle body{Fonts().plain.get(), 26.0f, 0.04f};
+  DrawText(c, "Twelve bands, a measured response, one flat line", cx, 514, body, TextAlign::kCentre,
            palette::kInk);
-  const TextStyle small{11.0f, 1.8f, 1.0f};
-  DrawText(c, "CLICK THE Q BADGE TO CLOSE", cx, 552, small, TextAlign::kCentre, palette::kCaption);
+  const TextStyle small{Fonts().plain.get(), 20.0f, 0.06f};
+  DrawText(c, "Click the Q badge to close", cx, 552, small, TextAlign::kCentre, palette::kCaption);
   DrawText(c, "VERSION 1.0.0  CLAP", 50, h - 56, small, TextAlign::kLeft, palette::kCaption);
-  DrawText(c, "NORDVEL", w - 50, h - 58, {14.0f, 2.4f, 2.0f}, TextAlign::kRight, palette::kInk);
+  DrawText(c, "NORDVEL", w - 50, h - 58, {Fonts().display.get(), 30.0f, 0.2f}, TextAlign::kRight,
+           palette::kInk);
 }

@@ -23,10 +23,18 @@ float Grain(int x, int y, int seed) {
 }
 
 void Key(Canvas& c, const Box& b, float radius, const Colour& top, const Colour& bottom) {
+  KeyShadow(c, b, radius);
+  KeyFace(c, b, radius, top, bottom);
+}
+
+void KeyShadow(Canvas& c, const Box& b, float radius) {
   const Box shadowBox{b.left, b.top + 2, b.right, b.bottom + 2};
   c.Glow(
       Grow(shadowBox, 6), [&](float x, float y) { return BoxSdf(shadowBox, radius, x, y); },
       palette::kShadow, 5.0f, 0.55f);
+}
+
+void KeyFace(Canvas& c, const Box& b, float radius, const Colour& top, const Colour& bottom) {
   const float height = b.bottom - b.top;
   c.Fill(
       b, [&](float x, float y) { return BoxSdf(b, radius, x, y); },
@@ -64,7 +72,7 @@ void Light(Canvas& c, float cx, float cy, float r, const Colour& colour, bool li
   const auto sdf = [&](float x, float y) { return Circle(x, y, cx, cy, r); };
   const Box box{cx - r * 5, cy - r * 5, cx + r * 5, cy + r * 5};
   if (lit)
-    c.Glow(box, sdf, colour, r * 3.5f, 0.45f);
+    c.Glow(box, sdf, colour, r * 2.5f, 0.5f);
   c.Fill(
       box, [&](float x, float y) { return Circle(x, y, cx, cy, r + 1.0f); },
       WithAlpha(palette::kShadow, 0.7f));

@@ -20,6 +20,9 @@ float Grain(int x, int y, int seed);
 
 // A raised rounded key with shadow, vertical gradient face, top highlight and dark rim.
 void Key(Canvas& c, const Box& b, float radius, const Colour& top, const Colour& bottom);
+// The key's shadow and the key without it.
+void KeyShadow(Canvas& c, const Box& b, float radius);
+void KeyFace(Canvas& c, const Box& b, float radius, const Colour& top, const Colour& bottom);
 
 // A recessed rounded field: dark fill, inner shadow at the top, a faint lit lip at the bottom.
 void Well(Canvas& c, const Box& b, float radius, const Colour& fill);

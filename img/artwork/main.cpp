@@ -1,7 +1,9 @@
-// Draws the editor's images into the folder given as the only argument: for each, the full-scale
-// "<name>@2x.png" and the half-scale "<name>.png".
+// Draws the editor's images into the folder given as the first argument: for each, the full-scale
+// "<name>@2x.png" and the half-scale "<name>.png". The lettering is set in the two font files
+// that follow (the plug-in's own text face and a display face for the product's name).
 
 #include "img/artwork/Artwork.h"
+#include "img/artwork/Text.h"
 #include "raster/RasterPNG.h"
 
 #include <cstdio>
@@ -20,10 +22,12 @@ bool Write(const Canvas& canvas, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quillmoor-artwork <output folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: quillmoor-artwork <output folder> <text font> <display font>\n");
     return 2;
   }
+  if (!LoadTypefaces(argv[2], argv[3]))
+    return 1;
   const std::string folder = argv[1];
   for (const ArtworkImage& image : kArtwork) {
     Canvas strip(image.width, image.frameHeight * image.frames);
