@@ -7,6 +7,7 @@
 #include "img/artwork/Shapes.h"
 #include "img/artwork/Text.h"
 #include "img/artwork/Widgets.h"
+#include "product/ProductInfo.h"
 
 #include <string>
 
@@ -238,12 +239,12 @@ void Footer(Canvas& c) {
 
   const TextStyle word{Fonts().display.get(), 36.0f, 0.08f};
   const float capTop = by - CapHeight(word) * 0.5f, baseline = capTop + CapHeight(word);
-  DrawText(c, "QUILLMOOR", 226, capTop + 1, word, TextAlign::kLeft,
-           WithAlpha(palette::kShadow, 0.8f));
-  DrawText(c, "QUILLMOOR", 226, capTop, word, TextAlign::kLeft, palette::kInk);
+  const std::string name = Capitals(kProductName);
+  DrawText(c, name, 226, capTop + 1, word, TextAlign::kLeft, WithAlpha(palette::kShadow, 0.8f));
+  DrawText(c, name, 226, capTop, word, TextAlign::kLeft, palette::kInk);
   const TextStyle tag{Fonts().plain.get(), 20.0f, 0.08f};
-  DrawText(c, "HEADPHONE CORRECTION EQ", 238 + TextWidth("QUILLMOOR", word),
-           baseline - CapHeight(tag), tag, TextAlign::kLeft, palette::kAccent);
+  DrawText(c, "HEADPHONE CORRECTION EQ", 238 + TextWidth(name, word), baseline - CapHeight(tag),
+           tag, TextAlign::kLeft, palette::kAccent);
 }
 
 } // namespace

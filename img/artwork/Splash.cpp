@@ -5,8 +5,10 @@
 #include "img/artwork/Shapes.h"
 #include "img/artwork/Text.h"
 #include "img/artwork/Widgets.h"
+#include "product/ProductInfo.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,7 +98,8 @@ void PaintSplash(Canvas& c, int) {
 
   const float cx = w * 0.5f;
   const TextStyle title{Fonts().display.get(), 132.0f, 0.06f};
-  DrawText(c, "QUILLMOOR", cx, 64, title, TextAlign::kCentre, palette::kInk, 28.0f, 0.35f);
+  DrawText(c, Capitals(kProductName), cx, 64, title, TextAlign::kCentre, palette::kInk, 28.0f,
+           0.35f);
   DrawText(c, "HEADPHONE CORRECTION EQUALISER", cx, 184, {Fonts().plain.get(), 28.0f, 0.12f},
            TextAlign::kCentre, palette::kAccent);
 
@@ -105,9 +108,10 @@ void PaintSplash(Canvas& c, int) {
   const TextStyle body{Fonts().plain.get(), 26.0f, 0.04f};
   DrawText(c, "Twelve bands, a measured response, one flat line", cx, 514, body, TextAlign::kCentre,
            palette::kInk);
-  const TextStyle small{Fonts().plain.get(), 20.0f, 0.06f};
+  const TextStyle small{Fonts().plain.get(), 22.0f, 0.06f};
   DrawText(c, "Click the Q badge to close", cx, 552, small, TextAlign::kCentre, palette::kCaption);
-  DrawText(c, "VERSION 1.0.0  CLAP", 50, h - 56, small, TextAlign::kLeft, palette::kCaption);
-  DrawText(c, "NORDVEL", w - 50, h - 58, {Fonts().display.get(), 30.0f, 0.2f}, TextAlign::kRight,
-           palette::kInk);
+  DrawText(c, std::string("VERSION ") + kProductVersion + "  CLAP", 50, h - 56, small,
+           TextAlign::kLeft, palette::kCaption);
+  DrawText(c, Capitals(kProductVendor), w - 50, h - 58, {Fonts().display.get(), 30.0f, 0.2f},
+           TextAlign::kRight, palette::kInk);
 }

@@ -185,6 +185,14 @@ const Typefaces& Fonts() {
   return gFonts;
 }
 
+std::string Capitals(const std::string& text) {
+  std::string upper = text;
+  for (char& ch : upper)
+    if (ch >= 'a' && ch <= 'z')
+      ch = char(ch - 'a' + 'A');
+  return upper;
+}
+
 float TextWidth(const std::string& text, const TextStyle& style) {
   FT_Face face = style.face->Sized(style.size);
   float width = 0.0f;

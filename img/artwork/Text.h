@@ -26,6 +26,9 @@ struct TextStyle {
   float tracking = 0.0f; // extra space after each glyph, in ems
 };
 
+// ASCII letters in upper case, for lettering set in capitals.
+std::string Capitals(const std::string& text);
+
 float TextWidth(const std::string& text, const TextStyle& style);
 float CapHeight(const TextStyle& style);
 
