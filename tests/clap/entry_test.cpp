@@ -126,7 +126,7 @@ TEST(ClapFactory, CreateRefusesWrongIdsAndIncompatibleHosts) {
   EXPECT_EQ(factory->create_plugin(factory, nullptr, "com.nordvel.clap.Quillmoor"), nullptr);
 
   TestHostOptions draft;
-  draft.version = clap_version{0, 9, 9};
+  draft.clapVersion = clap_version{0, 9, 9};
   TestHost oldHost(draft);
   EXPECT_EQ(factory->create_plugin(factory, oldHost.Get(), "com.nordvel.clap.Quillmoor"), nullptr)
       << "a host of a 0.x draft must be refused";

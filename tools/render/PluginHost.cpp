@@ -1,11 +1,14 @@
 #include "tools/render/PluginHost.h"
 
+#include "host/ClapModule.h"
+#include "host/HostAudio.h"
+#include "host/HostEvents.h"
+#include "host/HostStreams.h"
 #include "plugin/correction/Numbers.h"
 #include "product/ProductInfo.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace {
@@ -29,51 +32,6 @@ bool HasStereoPort(const clap_plugin_audio_ports* ports, const clap_plugin* plug
   return ports->count(plugin, input) >= 1 && ports->get(plugin, 0, input, &info) &&
          info.channel_count == 2 && (info.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS);
 }
-
-// Input events of one flush: value events only, all at time 0.
-struct ValueEvents {
-  std::vector<clap_event_param_value> events;
-
-  // Main thread: the plug-in reads the list during flush.
-  static uint32_t Size(const clap_input_events* list) {
-    return static_cast<uint32_t>(static_cast<const ValueEvents*>(list->ctx)->events.size());
-  }
-  // Main thread: the plug-in reads the list during flush.
-  static const clap_event_header* Get(const clap_input_events* list, uint32_t index) {
-    const ValueEvents* self = static_cast<const ValueEvents*>(list->ctx);
-    return index < self->events.size() ? &self->events[index].header : nullptr;
-  }
-};
-
-// Audio or main thread: the plug-in's outgoing events; this host has no use for them.
-bool DropEvent(const clap_output_events*, const clap_event_header*) {
-  return true;
-}
-
-const clap_output_events kNoOutput = {nullptr, DropEvent};
-
-struct ByteStream {
-  std::vector<uint8_t>* bytes;
-  size_t readPos;
-
-  // Main thread, during state load.
-  static int64_t Read(const clap_istream* stream, void* buffer, uint64_t size) {
-    ByteStream* self = static_cast<ByteStream*>(stream->ctx);
-    const uint64_t left = self->bytes->size() - self->readPos;
-    const uint64_t n = size < left ? size : left;
-    if (n)
-      std::memcpy(buffer, self->bytes->data() + self->readPos, n);
-    self->readPos += n;
-    return static_cast<int64_t>(n);
-  }
-  // Main thread, during state save.
-  static int64_t Write(const clap_ostream* stream, const void* buffer, uint64_t size) {
-    ByteStream* self = static_cast<ByteStream*>(stream->ctx);
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    self->bytes->insert(self->bytes->end(), bytes, bytes + size);
-    return static_cast<int64_t>(size);
-  }
-};
 
 } // namespace
 
@@ -102,18 +60,23 @@ std::string FindInstalledPlugin() {
   return std::string();
 }
 
-PluginHost::PluginHost() {
-  mHost.clap_version = CLAP_VERSION;
-  mHost.host_data = this;
-  mHost.name = "quillmoor-render";
-  mHost.vendor = kProductVendor;
-  mHost.url = "";
-  mHost.version = kProductVersion;
-  mHost.get_extension = GetExtension;
-  mHost.request_restart = RequestNothing;
-  mHost.request_process = RequestNothing;
-  mHost.request_callback = RequestCallback;
+namespace {
+
+// The plug-in finds no host extension: this tool has no parameter display to refresh and reports
+// only through its own messages.
+HostOptions ToolHostOptions() {
+  HostOptions options;
+  options.name = "quillmoor-render";
+  options.vendor = kProductVendor;
+  options.version = kProductVersion;
+  options.offerParams = false;
+  options.offerLog = false;
+  return options;
 }
+
+} // namespace
+
+PluginHost::PluginHost() : mHost(ToolHostOptions()) {}
 
 PluginHost::~PluginHost() {
   Unload();
@@ -132,10 +95,6 @@ void PluginHost::Unload() {
     mEntry->deinit();
     mEntry = nullptr;
   }
-  if (mLibrary) {
-    dlclose(mLibrary);
-    mLibrary = nullptr;
-  }
 }
 
 bool PluginHost::Load(const std::string& path, std::string& error) {
@@ -143,27 +102,11 @@ bool PluginHost::Load(const std::string& path, std::string& error) {
     error = "no plug-in file at " + path;
     return false;
   }
-  // A name without a slash would make dlopen search the library path instead of opening it.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  mLibrary = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!mLibrary) {
-    error = "cannot load " + path + ": " + dlerror();
+  const clap_plugin_factory* factory = LoadClapFactory(path.c_str(), &error);
+  if (!factory)
     return false;
-  }
-  mEntry = static_cast<const clap_plugin_entry*>(dlsym(mLibrary, "clap_entry"));
-  if (!mEntry || !clap_version_is_compatible(mEntry->clap_version)) {
-    mEntry = nullptr;
-    error = path + " is not a CLAP plug-in (no compatible clap_entry)";
-    return false;
-  }
-  if (!mEntry->init(file.c_str())) {
-    mEntry = nullptr;
-    error = path + ": the plug-in's entry refused to initialise";
-    return false;
-  }
-  const clap_plugin_factory* factory =
-      static_cast<const clap_plugin_factory*>(mEntry->get_factory(CLAP_PLUGIN_FACTORY_ID));
-  mPlugin = factory ? factory->create_plugin(factory, &mHost, kProductId) : nullptr;
+  mEntry = LoadClapEntry(path.c_str());
+  mPlugin = factory->create_plugin(factory, mHost.Get(), kProductId);
   if (!mPlugin || !mPlugin->init(mPlugin)) {
     error = path + " offers no " + kProductId + " that starts";
     if (mPlugin)
@@ -255,40 +198,26 @@ double PluginHost::PlainValue(const PluginParam& param) {
 }
 
 void PluginHost::SetValues(const std::vector<ParamValue>& values) {
-  ValueEvents list;
-  for (const ParamValue& v : values) {
-    clap_event_param_value event;
-    std::memset(&event, 0, sizeof(event));
-    event.header.size = sizeof(event);
-    event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    event.header.type = CLAP_EVENT_PARAM_VALUE;
-    event.param_id = v.id;
-    event.note_id = -1;
-    event.port_index = -1;
-    event.channel = -1;
-    event.key = -1;
-    event.value = v.value;
-    list.events.push_back(event);
-  }
-  const clap_input_events in = {&list, ValueEvents::Size, ValueEvents::Get};
-  mParamsExt->flush(mPlugin, &in, &kNoOutput);
+  InputEvents events;
+  for (const ParamValue& v : values)
+    events.Add(ParamValueEvent(0, v.id, v.value));
+  OutputEvents ignored;
+  mParamsExt->flush(mPlugin, events.Get(), ignored.Get());
   RunMainThreadCallback();
 }
 
 bool PluginHost::LoadState(const std::vector<uint8_t>& bytes) {
-  std::vector<uint8_t> copy = bytes;
-  ByteStream source{&copy, 0};
-  const clap_istream stream = {&source, ByteStream::Read};
-  const bool loaded = mStateExt->load(mPlugin, &stream);
+  InputStream stream(bytes);
+  const bool loaded = mStateExt->load(mPlugin, stream.Get());
   RunMainThreadCallback();
   return loaded;
 }
 
 bool PluginHost::SaveState(std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  ByteStream sink{&bytes, 0};
-  const clap_ostream stream = {&sink, ByteStream::Write};
-  return mStateExt->save(mPlugin, &stream);
+  OutputStream stream;
+  const bool saved = mStateExt->save(mPlugin, stream.Get());
+  bytes = std::move(stream.bytes);
+  return saved;
 }
 
 bool PluginHost::Activate(double sampleRate, uint32_t maxFrames) {
@@ -305,41 +234,20 @@ bool PluginHost::Process(double* const in[2], double* const out[2], uint32_t fra
     return false;
   clap_audio_buffer input = {nullptr, const_cast<double**>(in), 2, 0, 0};
   clap_audio_buffer output = {nullptr, const_cast<double**>(out), 2, 0, 0};
-  const ValueEvents none;
-  const clap_input_events noEvents = {const_cast<ValueEvents*>(&none), ValueEvents::Size,
-                                      ValueEvents::Get};
-  clap_process process;
-  std::memset(&process, 0, sizeof(process));
+  const InputEvents none;
+  OutputEvents ignored;
+  clap_process process = MakeProcess(frames, &input, &output, none, ignored);
   process.steady_time = mSteadyTime;
-  process.frames_count = frames;
-  process.audio_inputs = &input;
-  process.audio_outputs = &output;
-  process.audio_inputs_count = 1;
-  process.audio_outputs_count = 1;
-  process.in_events = &noEvents;
-  process.out_events = &kNoOutput;
   mSteadyTime += frames;
   const clap_process_status status = mPlugin->process(mPlugin, &process);
   RunMainThreadCallback();
   return status != CLAP_PROCESS_ERROR;
 }
 
+// The tool has one thread: a callback the plug-in asked for runs once the call that asked returns.
 void PluginHost::RunMainThreadCallback() {
-  if (!mCallbackRequested)
+  if (mHost.requestCallbackCount == mCallbacksRun)
     return;
-  mCallbackRequested = false;
+  mCallbacksRun = mHost.requestCallbackCount;
   mPlugin->on_main_thread(mPlugin);
 }
-
-// Any thread; the tool has only its own, so the callback runs once the current call returns.
-void PluginHost::RequestCallback(const clap_host* host) {
-  static_cast<PluginHost*>(host->host_data)->mCallbackRequested = true;
-}
-
-// Any thread: this host offers no extension.
-const void* PluginHost::GetExtension(const clap_host*, const char*) {
-  return nullptr;
-}
-
-// Any thread: nothing to restart or to schedule, the tool processes without pause.
-void PluginHost::RequestNothing(const clap_host*) {}

@@ -4,6 +4,7 @@
 // thread. Everything the plug-in hands back (counts, names, texts, values) is checked here.
 
 #include "clap/abi/clap.h"
+#include "host/ClapHost.h"
 
 #include <cstdint>
 #include <string>
@@ -61,18 +62,14 @@ public:
 private:
   void Unload();
   void RunMainThreadCallback();
-  static void RequestCallback(const clap_host* host);
-  static const void* GetExtension(const clap_host* host, const char* id);
-  static void RequestNothing(const clap_host* host);
 
-  clap_host mHost;
-  void* mLibrary = nullptr;
+  ClapHost mHost;
   const clap_plugin_entry* mEntry = nullptr;
   const clap_plugin* mPlugin = nullptr;
   const clap_plugin_params* mParamsExt = nullptr;
   const clap_plugin_state* mStateExt = nullptr;
   std::vector<PluginParam> mParams;
-  bool mCallbackRequested = false;
+  int mCallbacksRun = 0;
   bool mActive = false;
   bool mProcessing = false;
   uint32_t mMaxFrames = 0;
