@@ -147,8 +147,9 @@ Box BandKeyBox(float x, float y) {
 }
 
 void PaintBandKey(Canvas& c, float x, float y, bool on) {
+  // Unlit, a shade darker than the other keys, so that a band switched off reads as such.
   const Box key = BandKeyBox(x, y);
-  KeyFace(c, key, 7, kFaceTop, kFaceBottom);
+  KeyFace(c, key, 7, Rgb(0x2F3339), Rgb(0x1E2024));
   if (on) {
     // Lit from within: a teal wash that fades out before the frame's bottom edge, which the
     // background's unlit key continues.
@@ -156,7 +157,7 @@ void PaintBandKey(Canvas& c, float x, float y, bool on) {
       return RoundedRect(px, py, key.left + 1, key.top + 1, key.right - 1, key.bottom - 1, 6);
     };
     c.Fill(key, sdf, [&](float, float py) {
-      return WithAlpha(Rgb(0x3FB8A8), 0.42f * (1.0f - SmoothStep(y + 14, y + 34, py)));
+      return WithAlpha(Rgb(0x45C2B2), 0.5f * (1.0f - SmoothStep(y + 16, y + 34, py)));
     });
     c.Fill(
         key,
