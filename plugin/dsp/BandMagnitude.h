@@ -6,3 +6,11 @@
 
 // |H| in dB at frequency (Hz) for the band's sample rate; the band's enable state is the caller's.
 double BandMagnitudeDb(const EQ_filter& band, double frequency);
+
+// sin²(πf / Fs), the phase term of the cookbook's form of the same magnitude; one value serves
+// every band of one rate.
+double BandPhi(double sampleRate, double frequency);
+
+// |H| in dB through the cookbook's form, from φ = BandPhi(the band's rate, f): the one the
+// response graph sums over its points, with two logarithms and no complex arithmetic.
+double BandMagnitudeDbAtPhi(const EQ_filter& band, double phi);

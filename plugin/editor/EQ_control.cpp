@@ -1,12 +1,12 @@
 #include "plugin/editor/EQ_control.h"
 
 #include "graphics/IGraphics.h"
+#include "plugin/dsp/BandMagnitude.h"
 #include "plugin/editor/GraphGeometry.h"
 #include "plugin/editor/GraphStyle.h"
 #include "raster/RasterFont.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -24,7 +24,6 @@ constexpr int kBypassBarWidth = 90;
 constexpr int kBypassBarHeight = 30;
 constexpr int kBypassHatchThickness = 16;
 constexpr int kMaxHatchLines = 64;
-constexpr double kPi = kTwoPi / 2.0;
 
 struct GridEntry {
   double frequency;
@@ -54,17 +53,6 @@ const double* GridFrequencies() {
     }
   } table;
   return table.f;
-}
-
-// The cookbook's magnitude in dB from the stored coefficients, with q = sin²(πf / Fs).
-double MagnitudeDb(const EQ_filter& band, double q) {
-  const double num = band.b0 * band.b2 * 16.0 * q * q +
-                     ((band.b0 + band.b2) * band.b1 + 4.0 * band.b0 * band.b2) * (-4.0 * q) +
-                     (band.b0 + band.b1 + band.b2) * (band.b0 + band.b1 + band.b2);
-  const double den = band.a0 * band.a2 * 16.0 * q * q +
-                     ((band.a0 + band.a2) * band.a1 + 4.0 * band.a0 * band.a2) * (-4.0 * q) +
-                     (band.a0 + band.a1 + band.a2) * (band.a0 + band.a1 + band.a2);
-  return 10.0 * (std::log10(num) - std::log10(den));
 }
 
 } // namespace
@@ -133,17 +121,16 @@ void EQ_control::DrawCurves(IGraphics* graphics, const EQ_filter (&bands)[kNumBa
       ++k;
     }
     const double fr = mResponse[i].Get() - target;
-    // Every band shares one rate in this plug-in, so sin² is taken once per rate and point.
-    double eq = 0.0, rate = 0.0, q = 0.0;
+    // Every band shares one rate in this plug-in, so the sine is taken once per point.
+    double eq = 0.0, rate = 0.0, phi = 0.0;
     for (int b = 0; b < kNumBands; ++b) {
       if (!on[b])
         continue;
       if (bands[b].sampleRate != rate) {
         rate = bands[b].sampleRate;
-        const double s = std::sin(kPi * f / rate);
-        q = s * s;
+        phi = BandPhi(rate, f);
       }
-      eq += MagnitudeDb(bands[b], q);
+      eq += BandMagnitudeDbAtPhi(bands[b], phi);
     }
     const int x = int(i * step);
     const int yEQ = GraphCurveY(eq, mHeight);

@@ -190,6 +190,9 @@ TEST_P(FilterResponse, MagnitudeHasTheDesignedGains) {
         << c.where << " at " << fs << " Hz, impulse response";
     EXPECT_NEAR(BandMagnitudeDb(band, c.w * fs / kTwoPi), 20.0 * std::log10(c.expected), 1e-9)
         << c.where << " at " << fs << " Hz, closed form";
+    EXPECT_NEAR(BandMagnitudeDbAtPhi(band, BandPhi(fs, c.w * fs / kTwoPi)),
+                20.0 * std::log10(c.expected), 1e-9)
+        << c.where << " at " << fs << " Hz, the cookbook's form";
   }
 }
 

@@ -1,0 +1,42 @@
+#include "tests/editor/GraphScene.h"
+
+#include "raster/RasterDraw.h"
+
+GraphScene::GraphScene(int scale) {
+  graph = new EQ_control(nullptr, 0, 0, kGraphW, kGraphH, bandOn, views, target, bypass, bands,
+                         response);
+  legend = new leyendas(nullptr, 1356, 24, 164, 24);
+  graphics.AttachControl(graph);
+  graphics.AttachControl(legend);
+  graphics.LoadFont(260, "img/bahnschrift.ttf");
+  graphics.Rescale(scale);
+}
+
+EQ_filter DesignedBand(int type, double frequency, double gain, double Q) {
+  EQ_filter band;
+  band.type = type;
+  band.frequency = frequency;
+  band.gain = gain;
+  band.Q = Q;
+  UpdateCoefficients(band);
+  return band;
+}
+
+void GraphScene::SetBand(int b, int type, double frequency, double gain, double Q, bool on) {
+  bands[b].Publish(DesignedBand(type, frequency, gain, Q));
+  bandOn[b].Set(on);
+}
+
+void GraphScene::ShowViews(bool eq, bool fr, bool sum, bool targetLine) {
+  views[kGraphViewEQ].Set(eq);
+  views[kGraphViewFR].Set(fr);
+  views[kGraphViewFRyEQ].Set(sum);
+  views[kGraphViewTarget].Set(targetLine);
+}
+
+const RasterBitmap& GraphScene::Render() {
+  RasterClear(graphics.GetDrawBitmap(), kGraphBackground);
+  IRECT area(0, 0, kGraphW, kGraphH);
+  graphics.Draw(&area);
+  return *graphics.GetDrawBitmap();
+}
