@@ -103,7 +103,7 @@ void TextSegmented(Canvas& c, bool rightLit, const char* leftText, const char* r
     const bool lit = (side == 1) == rightLit;
     if (lit)
       Key(c, h, 5, kLitTop, kLitBottom);
-    const TextStyle style{Fonts().plain.get(), 18.0f, 0.06f};
+    const TextStyle style{Fonts().plain.get(), 20.0f, 0.06f};
     const float y = (h.top + h.bottom) * 0.5f - CapHeight(style) * 0.5f;
     if (lit)
       DrawText(c, texts[side], (h.left + h.right) * 0.5f, y, style, TextAlign::kCentre,
@@ -274,7 +274,7 @@ void PaintTargetPlate(Canvas& c, int) {
   const Colour dim = WithAlpha(palette::kCaption, 0.9f);
   Icon(c, {{12, 17}, {16, 13}, {20, 17}}, 1.8f, dim, false);
   Icon(c, {{12, 24}, {16, 28}, {20, 24}}, 1.8f, dim, false);
-  const TextStyle unit{Fonts().plain.get(), 18.0f};
+  const TextStyle unit{Fonts().plain.get(), 20.0f};
   DrawText(c, "dB", 142, 22 - CapHeight(unit) * 0.5f, unit, TextAlign::kRight, dim);
 }
 

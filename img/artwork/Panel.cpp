@@ -34,9 +34,10 @@ TextStyle CaptionStyle() {
 }
 
 // Engraved lettering: a dark shadow a unit below.
-void Caption(Canvas& c, const std::string& text, float x, float y, TextAlign align) {
+void Caption(Canvas& c, const std::string& text, float x, float y, TextAlign align,
+             const Colour& ink = palette::kCaption) {
   DrawText(c, text, x, y + 1, CaptionStyle(), align, WithAlpha(palette::kShadow, 0.8f));
-  DrawText(c, text, x, y, CaptionStyle(), align, palette::kCaption);
+  DrawText(c, text, x, y, CaptionStyle(), align, ink);
 }
 
 void GraphScreen(Canvas& c) {
@@ -182,7 +183,7 @@ void BandColumns(Canvas& c) {
 void ResponseSection(Canvas& c) {
   Section(c, kSection);
   const float cx = (kSection.left + kSection.right) * 0.5f, left = 1428;
-  Caption(c, "HEADPHONE RESPONSE", cx, 660, TextAlign::kCentre);
+  Caption(c, "HEADPHONE RESPONSE", cx, 660, TextAlign::kCentre, palette::kInk);
   Groove(c, 1426, 688, 1584, 688);
   Caption(c, "SEPARATOR", left, 702, TextAlign::kLeft);
   Caption(c, "TARGET LEVEL", left, 782, TextAlign::kLeft);
