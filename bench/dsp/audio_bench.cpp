@@ -8,6 +8,8 @@
 #include "framework/Denormals.h"
 #include "plugin/dsp/BandCascade.h"
 #include "plugin/dsp/BandKernels.h"
+#include "plugin/dsp/BandTypes.h"
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include <algorithm>
@@ -33,8 +35,7 @@ double BandGainDb(int k) {
   return k % 2 == 0 ? 3.0 : -3.0;
 }
 
-// Parameter ids and their normalised values for the settings above.
-constexpr clap_id kTypeBand12 = 17, kFirstBandGain = 19;
+// Normalised values of the settings above.
 double NormalisedGain(double dB) {
   return (dB + 24.0) / 48.0;
 }
@@ -56,9 +57,9 @@ public:
   bool Ready() {
     if (!mPlugin.Get() || !mPlugin.Ready(kRate, kBlock))
       return false;
-    mSettings.Add(ParamValueEvent(0, kTypeBand12, 1.0)); // band 12 peaking
+    mSettings.Add(ParamValueEvent(0, ParamId::kTypeBand12, Band12SwitchFor(kPeaking) ? 1.0 : 0.0));
     for (int k = 0; k < kNumBands; ++k)
-      mSettings.Add(ParamValueEvent(0, kFirstBandGain + 3 * k, NormalisedGain(BandGainDb(k))));
+      mSettings.Add(ParamValueEvent(0, ParamId::BandGain(k + 1), NormalisedGain(BandGainDb(k))));
     return true;
   }
   Sample* Input(int channel) { return mIn.Channel(channel); }

@@ -1,5 +1,6 @@
 // A host that gets things wrong, driving the built plug-in through the raw C ABI. Every case must
 // end in a safe answer: no crash, no assertion, finite audio, and a refusal where one is due.
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const clap_id kBand1Gain = 19;
+const clap_id kBand1Gain = ParamId::BandGain(1);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool AllFinite(AudioPort64& port, uint32_t channels, uint32_t frames) {
@@ -49,7 +50,7 @@ TEST(MisbehavingHost, BadEventsAreIgnoredOrClamped) {
   AudioPort64 in(2, 64), out(2, 64);
   FillImpulses(in, 2, 64);
   InputEvents events;
-  events.Add(ParamValueEvent(0, 61, 0.5));
+  events.Add(ParamValueEvent(0, ParamId::kCount, 0.5));
   events.Add(ParamValueEvent(0, CLAP_INVALID_ID, 0.5));
   events.Add(ParamValueEvent(0, kBand1Gain, kNaN));
   events.Add(ParamValueEvent(0, 20, -std::numeric_limits<double>::infinity()));

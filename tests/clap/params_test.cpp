@@ -1,4 +1,5 @@
 // "clap.params" of the built plug-in as a host uses it: parameter info, values, text both ways.
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,10 @@
 
 namespace {
 
-// Indexes of the plug-in's parameter table that these tests use.
-const clap_id kBand1On = 0;    // "f1_btn", boolean, on by default, texts OFF and ON
-const clap_id kBand1Freq = 18; // "f1Freq", 20 to 20000 Hz, exponential, 2 decimals
-const clap_id kBand1Gain = 19; // "f1Gain", -24 to 24 dB, 1 decimal
+const clap_id kBand1On = ParamId::BandOn(1);     // boolean, on by default, texts OFF and ON
+const clap_id kBand1Freq = ParamId::BandFreq(1); // 20 to 20000 Hz, exponential, 2 decimals
+const clap_id kBand1Gain = ParamId::BandGain(1); // -24 to 24 dB, 1 decimal
+const clap_id kUnknown = ParamId::kCount;
 
 struct ParamsFixture {
   ParamsFixture() : plugin(host) {
@@ -55,8 +56,8 @@ struct ParamsFixture {
 TEST(ClapParams, InfoDescribesEveryParameterAndRefusesUnknownIndexes) {
   ParamsFixture f;
   ASSERT_TRUE(f.ok);
-  ASSERT_EQ(f.params->count(f.plugin.Get()), 61u);
-  for (uint32_t i = 0; i < 61; ++i) {
+  ASSERT_EQ(f.params->count(f.plugin.Get()), uint32_t(ParamId::kCount));
+  for (uint32_t i = 0; i < ParamId::kCount; ++i) {
     clap_param_info info;
     ASSERT_TRUE(f.params->get_info(f.plugin.Get(), i, &info)) << "index " << i;
     EXPECT_EQ(info.id, i);
@@ -69,11 +70,11 @@ TEST(ClapParams, InfoDescribesEveryParameterAndRefusesUnknownIndexes) {
     EXPECT_NE(info.flags & CLAP_PARAM_REQUIRES_PROCESS, 0u);
   }
   clap_param_info info;
-  EXPECT_FALSE(f.params->get_info(f.plugin.Get(), 61, &info));
+  EXPECT_FALSE(f.params->get_info(f.plugin.Get(), kUnknown, &info));
   EXPECT_FALSE(f.params->get_info(f.plugin.Get(), UINT32_MAX, &info));
   EXPECT_FALSE(f.params->get_info(f.plugin.Get(), 0, nullptr));
   double value;
-  EXPECT_FALSE(f.params->get_value(f.plugin.Get(), 61, &value));
+  EXPECT_FALSE(f.params->get_value(f.plugin.Get(), kUnknown, &value));
   EXPECT_FALSE(f.params->get_value(f.plugin.Get(), 0, nullptr));
   EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "params.get_info"));
 }
@@ -129,7 +130,7 @@ TEST(ClapParams, ValueToTextFormatsAndCutsToTheBuffer) {
   EXPECT_STREQ(buffer, "keep") << "capacity 0 must not write";
   EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), kBand1Gain,
                                        std::numeric_limits<double>::quiet_NaN(), buffer, 8));
-  EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), 61, 0.5, buffer, 8));
+  EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), kUnknown, 0.5, buffer, 8));
   EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), kBand1Gain, 0.5, nullptr, 8));
 }
 

@@ -1,5 +1,6 @@
 // "clap.state" of the built plug-in: the saved bytes, round trips through streams that move one
 // byte per call, and loads of truncated, oversized and malformed states.
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,12 @@
 
 namespace {
 
-const int kParamBytes = 341; // 21 switches of one byte, 40 values of eight
-const int kCapacity = 1369;  // parameters, path length, the longest path of 1024 bytes
-const clap_id kBand1On = 0;
-const clap_id kBand1Gain = 19;
-const clap_id kOutGain = 58;
+const int kParamBytes = ParamId::kStateParamBytes;
+const int kLongestPath = 1024;
+const int kCapacity = kParamBytes + 4 + kLongestPath; // parameters, path length, path
+const clap_id kBand1On = ParamId::BandOn(1);
+const clap_id kBand1Gain = ParamId::BandGain(1);
+const clap_id kOutGain = ParamId::kOut;
 
 struct StateFixture {
   StateFixture() : plugin(host) {
@@ -29,8 +31,8 @@ struct StateFixture {
     plugin.Params()->flush(plugin.Get(), events.Get(), pushed.Get());
   }
   std::vector<double> Values() {
-    std::vector<double> values(61);
-    for (clap_id id = 0; id < 61; ++id)
+    std::vector<double> values(ParamId::kCount);
+    for (clap_id id = 0; id < ParamId::kCount; ++id)
       plugin.Params()->get_value(plugin.Get(), id, &values[id]);
     return values;
   }
@@ -94,7 +96,7 @@ TEST(ClapState, EveryParameterComesBackExactlyInANewInstanceAfterTheFirstIsGone)
     ASSERT_TRUE(first.ok);
     std::mt19937 random(61);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (clap_id id = 0; id < 61; ++id)
+    for (clap_id id = 0; id < ParamId::kCount; ++id)
       first.Set(id, unit(random));
     saved = first.Values();
     state = first.Save();
@@ -103,7 +105,7 @@ TEST(ClapState, EveryParameterComesBackExactlyInANewInstanceAfterTheFirstIsGone)
   ASSERT_TRUE(second.ok);
   ASSERT_TRUE(second.Load(state));
   const std::vector<double> loaded = second.Values();
-  for (clap_id id = 0; id < 61; ++id)
+  for (clap_id id = 0; id < ParamId::kCount; ++id)
     EXPECT_EQ(loaded[id], saved[id]) << "parameter " << id << " did not come back exactly";
 }
 
@@ -163,7 +165,7 @@ TEST(ClapState, RefusesNonFiniteValuesAndBringsOthersIntoRange) {
   StateFixture f;
   ASSERT_TRUE(f.ok);
   const std::vector<uint8_t> state = f.Save();
-  const size_t band1Gain = 18 + 8; // 18 switches, then band 1's frequency
+  const size_t band1Gain = ParamId::StateOffset(kBand1Gain);
   const std::vector<double> before = f.Values();
   std::vector<uint8_t> damaged = state;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -199,11 +201,11 @@ TEST(ClapState, RefusesBadPathLengthsAndOversizedStates) {
     bool accepted;
   } cases[] = {
       {"length -1", WithPath(base, -1, ""), false},
-      {"length 1025", WithPath(base, 1025, std::string(1025, 'p')), false},
+      {"length 1025", WithPath(base, kLongestPath + 1, std::string(1025, 'p')), false},
       {"length past the end", WithPath(base, 40, "/short"), false},
-      {"length 1024", WithPath(base, 1024, "/" + std::string(1023, 'p')), true},
+      {"length 1024", WithPath(base, kLongestPath, "/" + std::string(1023, 'p')), true},
       {"one byte past the capacity",
-       WithPath(base, 1024, std::string(kCapacity - kParamBytes - 4 + 1, 'p')), false},
+       WithPath(base, kLongestPath, std::string(kCapacity - kParamBytes - 4 + 1, 'p')), false},
       {"empty", {}, false},
   };
   for (const Case& c : cases)

@@ -2,6 +2,7 @@
 // for the settings a host sends, over odd block lengths, separate and shared buffers.
 #include "plugin/dsp/BandCascade.h"
 #include "plugin/dsp/BandTypes.h"
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include "framework/Denormals.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr uint32_t kMaxFrames = 2048;
-constexpr clap_id kTypeBand1 = 16, kTypeBand12 = 17, kFirstBandValue = 18, kOut = 58, kBypass = 59;
 
 // Host values whose plain values are exact: range ends for the exponential frequency and Q,
 // whole decibels for the linear gains.
@@ -43,16 +43,16 @@ Settings RandomSettings(std::mt19937& random) {
 
 void AddEvents(const Settings& s, InputEvents& events) {
   for (int k = 0; k < kNumBands; ++k) {
-    const clap_id values = kFirstBandValue + 3 * k;
-    events.Add(ParamValueEvent(0, k, s.on[k]));
-    events.Add(ParamValueEvent(0, values, s.frequencyAtTop[k] ? 1.0 : 0.0));
-    events.Add(ParamValueEvent(0, values + 1, (s.gainDb[k] + 24) / 48.0));
-    events.Add(ParamValueEvent(0, values + 2, s.qAtTop[k] ? 1.0 : 0.0));
+    const int band = k + 1;
+    events.Add(ParamValueEvent(0, ParamId::BandOn(band), s.on[k]));
+    events.Add(ParamValueEvent(0, ParamId::BandFreq(band), s.frequencyAtTop[k] ? 1.0 : 0.0));
+    events.Add(ParamValueEvent(0, ParamId::BandGain(band), (s.gainDb[k] + 24) / 48.0));
+    events.Add(ParamValueEvent(0, ParamId::BandQ(band), s.qAtTop[k] ? 1.0 : 0.0));
   }
-  events.Add(ParamValueEvent(0, kTypeBand1, s.lowShelf1));
-  events.Add(ParamValueEvent(0, kTypeBand12, s.peaking12));
-  events.Add(ParamValueEvent(0, kOut, (s.outDb + 12) / 24.0));
-  events.Add(ParamValueEvent(0, kBypass, s.bypass));
+  events.Add(ParamValueEvent(0, ParamId::kTypeBand1, s.lowShelf1));
+  events.Add(ParamValueEvent(0, ParamId::kTypeBand12, s.peaking12));
+  events.Add(ParamValueEvent(0, ParamId::kOut, (s.outDb + 12) / 24.0));
+  events.Add(ParamValueEvent(0, ParamId::kBypass, s.bypass));
 }
 
 // The same settings on the reference's bands; the histories stay as they are.

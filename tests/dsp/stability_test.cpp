@@ -1,5 +1,6 @@
 // Any rate a host may pick, with every parameter at an end of its range, must leave every band
 // stable: outputs finite and never subnormal, whatever the block sizes. Driven through clap_entry.
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include <cmath>
@@ -9,17 +10,18 @@
 namespace {
 
 constexpr uint32_t kMaxFrames = 32768;
-constexpr clap_id kTypeBand1 = 16, kTypeBand12 = 17, kFirstBandValue = 18, kOut = 58;
 
 // Switches, types, frequencies, gains, Qs and the output gain, each at 0 or 1 (normalised).
 void AddRangeEnds(InputEvents& events, std::mt19937& random) {
   std::bernoulli_distribution end(0.5);
-  for (clap_id id = 0; id < 12; ++id)
-    events.Add(ParamValueEvent(0, id, end(random) ? 1.0 : 0.0));
+  using namespace ParamId;
+  for (int band = 1; band <= kNumBands; ++band)
+    events.Add(ParamValueEvent(0, BandOn(band), end(random) ? 1.0 : 0.0));
   for (clap_id id : {kTypeBand1, kTypeBand12, kOut})
     events.Add(ParamValueEvent(0, id, end(random) ? 1.0 : 0.0));
-  for (clap_id id = kFirstBandValue; id < kFirstBandValue + 36; ++id)
-    events.Add(ParamValueEvent(0, id, end(random) ? 1.0 : 0.0));
+  for (int band = 1; band <= kNumBands; ++band)
+    for (clap_id id : {BandFreq(band), BandGain(band), BandQ(band)})
+      events.Add(ParamValueEvent(0, id, end(random) ? 1.0 : 0.0));
 }
 
 // Loud noise, tiny noise, silence in which the tails decay: what makes a band blow up or underflow.

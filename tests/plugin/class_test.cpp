@@ -2,6 +2,7 @@
 // reader's limits, the response path holder and the deferred response reload.
 #include "plugin/PlugExample.h"
 #include "plugin/editor/ResponsePath.h"
+#include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 
 namespace {
 
-const int kGraphView = 12, kTipoF1 = 16, kTipoF12 = 17;
+using namespace ParamId;
+
+const int kGraphView = kEqGraph, kTipoF1 = kTypeBand1, kTipoF12 = kTypeBand12;
 
 struct Instance {
   TestHost host;
@@ -27,6 +30,18 @@ void Set(PlugExample& plug, int idx, double normalized) {
   plug.OnParamChange(idx);
 }
 
+// What a host cannot see of the ids table: which parameters stay out of presets, and the bytes
+// each one takes in a state.
+TEST(ParamIds, GlobalFlagsAndSavedSizesAreThePlugins) {
+  Instance instance;
+  ASSERT_EQ(instance.plug.NParams(), int(kCount));
+  for (clap_id id = 0; id < kCount; ++id) {
+    IParam* param = instance.plug.GetParam(int(id));
+    EXPECT_EQ(param->IsGlobal(), kTable[id].global) << kTable[id].name;
+    EXPECT_EQ(param->SerializedSize(), SavedBytes(kTable[id])) << kTable[id].name;
+  }
+}
+
 TEST(PlugExamplePresets, SixteenCapturedDefaultsWithDefaultCurrent) {
   Instance instance;
   PlugExample& plug = instance.plug;
@@ -34,8 +49,10 @@ TEST(PlugExamplePresets, SixteenCapturedDefaultsWithDefaultCurrent) {
   EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
   const IPreset* first = plug.GetPreset(0);
   EXPECT_STREQ(first->mName.Get(), "Default");
-  ASSERT_EQ(first->mChunk.GetCursor(), 337 + 4) << "57 non-global values and an empty path";
-  EXPECT_EQ(first->mChunk.Size(), 1365) << "room for the longest path";
+  ASSERT_EQ(first->mChunk.GetCursor(), kPresetParamBytes + 4)
+      << "the non-global values and an empty path";
+  EXPECT_EQ(first->mChunk.Size(), kPresetParamBytes + 4 + kMaxResponsePathBytes)
+      << "room for the longest path";
   for (int i = 0; i < 16; ++i) {
     const IPreset* preset = plug.GetPreset(i);
     SCOPED_TRACE("preset " + std::to_string(i));
@@ -80,7 +97,7 @@ TEST(PlugExampleBands, TypeSwitchesOfTheOuterBands) {
 TEST(PlugExampleBands, ReactionIgnoresIndexesOutsideTheTable) {
   Instance instance;
   const EQ_filter before = instance.plug.GetBand(0);
-  for (const int idx : {-1, 61, 1000})
+  for (const int idx : {-1, int(kCount), 1000})
     instance.plug.OnParamChange(idx);
   EXPECT_EQ(std::memcmp(&before, &instance.plug.GetBand(0), sizeof before), 0);
 }
@@ -88,7 +105,7 @@ TEST(PlugExampleBands, ReactionIgnoresIndexesOutsideTheTable) {
 TEST(PlugExampleBands, SampleRateRedesignsEveryBandAndKeepsItsSettings) {
   Instance instance;
   PlugExample& plug = instance.plug;
-  Set(plug, 19 + 3 * 6, 0.75); // band 7: +12 dB
+  Set(plug, BandGain(7), 0.75); // +12 dB
   plug.SetSampleRate(96000.0);
   EXPECT_EQ(plug.GetSampleRate(), 96000.0);
   for (int band = 0; band < 12; ++band) {
@@ -112,22 +129,23 @@ TEST(PlugExampleCustomData, LengthFieldLimits) {
     int pathBytes;
     bool accepted;
   };
-  const Case cases[] = {{1024, 1024, true},
-                        {1025, 1025, false},
+  const int longest = kMaxResponsePathBytes;
+  const Case cases[] = {{longest, longest, true},
+                        {longest + 1, longest + 1, false},
                         {-1, 8, false},
                         {INT32_MAX, 8, false},
                         {8, 7, false}};
   for (const Case& c : cases) {
     // Room for the path an earlier case loaded; then exactly the case's bytes count.
     StateChunk chunk;
-    ASSERT_TRUE(chunk.Resize(341 + 4 + 1024));
+    ASSERT_TRUE(chunk.Resize(kStateParamBytes + 4 + longest));
     ASSERT_TRUE(plug.SerializeState(&chunk));
-    ASSERT_TRUE(chunk.Resize(341 + 4 + c.pathBytes));
-    chunk.SetCursor(341);
+    ASSERT_TRUE(chunk.Resize(kStateParamBytes + 4 + c.pathBytes));
+    chunk.SetCursor(kStateParamBytes);
     chunk.Put(&c.length);
     const std::string path(size_t(c.pathBytes), 'p');
     chunk.PutBytes(path.data(), c.pathBytes);
-    EXPECT_EQ(plug.UnserializeState(&chunk, 0), c.accepted ? 341 + 4 + c.length : -1)
+    EXPECT_EQ(plug.UnserializeState(&chunk, 0), c.accepted ? kStateParamBytes + 4 + c.length : -1)
         << "length " << c.length << " with " << c.pathBytes << " bytes";
   }
 }

@@ -1,5 +1,6 @@
 // The parameter table as a host sees it through "clap.params": names, ranges, defaults, texts.
 #include "tests/plugin/PlugDriver.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -7,28 +8,6 @@
 #include <string>
 
 namespace {
-
-const char* const kNames[61] = {"f1_btn",         "f2_btn",     "f3_btn",
-                                "f4_btn",         "f5_btn",     "f6_btn",
-                                "f7_btn",         "f8_btn",     "f9_btn",
-                                "f10_btn",        "f11_btn",    "f12_btn",
-                                "EQ_grafico",     "FR_grafico", "FRyEQ_grafico",
-                                "TARGET_grafico", "TipoF1",     "TipoF12",
-                                "f1Freq",         "f1Gain",     "f1Q",
-                                "f2Freq",         "f2Gain",     "f2Q",
-                                "f3Freq",         "f3Gain",     "f3Q",
-                                "f4Freq",         "f4Gain",     "f4Q",
-                                "f5Freq",         "f5Gain",     "f5Q",
-                                "f6Freq",         "f6Gain",     "f6Q",
-                                "f7Freq",         "f7Gain",     "f7Q",
-                                "f8Freq",         "f8Gain",     "f8Q",
-                                "f9Freq",         "f9Gain",     "f9Q",
-                                "f10Freq",        "f10Gain",    "f10Q",
-                                "f11Freq",        "f11Gain",    "f11Q",
-                                "f12Freq",        "f12Gain",    "f12Q",
-                                "FR_file",        "separator",  "targetResponses",
-                                "unloadFR",       "out",        "bypassEQ",
-                                "splashScreen"};
 
 const char* const kDefaultFreqTexts[12] = {
     "20.00 Hz",   "72.65 Hz",   "144.39 Hz",  "263.30 Hz",  "462.13 Hz",   "794.98 Hz",
@@ -42,35 +21,33 @@ struct Texts {
   const char* atDefault;
 };
 
-Texts ExpectedTexts(int index) {
-  const Texts onOff = {true, "OFF", "ON", "ON"};
-  if (index < 16)
-    return onOff;
-  if (index >= 18 && index < 54) {
-    switch ((index - 18) % 3) {
-    case 0:
-      return {false, "20.00 Hz", "20000.00 Hz", kDefaultFreqTexts[(index - 18) / 3]};
-    case 1:
+Texts ExpectedTexts(clap_id id) {
+  using namespace ParamId;
+  if (id < kTypeBand1) // band switches and graph views
+    return {true, "OFF", "ON", "ON"};
+  for (int band = 1; band <= kNumBands; ++band) {
+    if (id == BandFreq(band))
+      return {false, "20.00 Hz", "20000.00 Hz", kDefaultFreqTexts[band - 1]};
+    if (id == BandGain(band))
       return {false, "-24.0 dB", "+24.0 dB", "0.0 dB"};
-    default:
+    if (id == BandQ(band))
       return {false, "0.30", "12.00", "0.71"};
-    }
   }
-  switch (index) {
-  case 16:
+  switch (id) {
+  case kTypeBand1:
     return {true, "Peak", "LowShelf", "Peak"};
-  case 17:
+  case kTypeBand12:
     return {true, "Peak", "HighShelf", "Peak"};
-  case 54:
-  case 57:
+  case kFreqResponse:
+  case kUnloadResponse:
     return {false, "0.0", "1.0", "0.0"};
-  case 55:
+  case kSeparator:
     return {true, "comma", "tab", "comma"};
-  case 56:
+  case kTargetLevel:
     return {false, "0.0", "120.0", "0.0"};
-  case 58:
+  case kOut:
     return {false, "-12.0 dB", "+12.0 dB", "0.0 dB"};
-  default: // 59, 60
+  default: // bypass, splash screen
     return {true, "OFF", "ON", "OFF"};
   }
 }
@@ -92,26 +69,26 @@ TEST(PlugExampleParams, TableMatchesNamesRangesDefaultsAndTexts) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   const clap_plugin_params* params = driver.plugin.Params();
-  ASSERT_EQ(params->count(driver.plugin.Get()), 61u);
-  for (clap_id id = 0; id < 61; ++id) {
+  ASSERT_EQ(params->count(driver.plugin.Get()), uint32_t(ParamId::kCount));
+  for (clap_id id = 0; id < ParamId::kCount; ++id) {
     SCOPED_TRACE("parameter " + std::to_string(id));
     clap_param_info info;
     ASSERT_TRUE(params->get_info(driver.plugin.Get(), id, &info));
-    EXPECT_STREQ(info.name, kNames[id]);
-    const Texts expected = ExpectedTexts(int(id));
+    EXPECT_STREQ(info.name, ParamId::kTable[id].name);
+    const Texts expected = ExpectedTexts(id);
     EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, expected.stepped);
     EXPECT_EQ(Text(driver, id, 0.0), expected.atMin) << "text at the range minimum";
     EXPECT_EQ(Text(driver, id, 1.0), expected.atMax) << "text at the range maximum";
     EXPECT_EQ(Text(driver, id, Value(driver, id)), expected.atDefault) << "text of the default";
   }
   clap_param_info info;
-  EXPECT_FALSE(params->get_info(driver.plugin.Get(), 61, &info));
+  EXPECT_FALSE(params->get_info(driver.plugin.Get(), ParamId::kCount, &info));
 }
 
 TEST(PlugExampleParams, FrequencyAndQUseTheirExponentialMappings) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
-  const clap_id f1Freq = 18, f1Q = 20;
+  const clap_id f1Freq = ParamId::BandFreq(1), f1Q = ParamId::BandQ(1);
   EXPECT_EQ(Value(driver, f1Freq), 0.0) << "band 1's default frequency is the range minimum";
 
   const double shape = 5.151756855987454;

@@ -1,6 +1,7 @@
 // The audio path as a host drives it: before and after activation, bypass and output gain, bands
 // switched off and on, sample-rate changes and the host's reset.
 #include "tests/plugin/PlugDriver.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,7 @@
 
 namespace {
 
-const clap_id kOut = 58, kBypass = 59;
-clap_id BandOn(int band) {
-  return clap_id(band - 1);
-}
-clap_id Freq(int band) {
-  return clap_id(18 + 3 * (band - 1));
-}
-clap_id Gain(int band) {
-  return clap_id(19 + 3 * (band - 1));
-}
-clap_id Q(int band) {
-  return clap_id(20 + 3 * (band - 1));
-}
+using namespace ParamId;
 
 // Host values of the gain parameters: -24..24 dB and the output's -12..12 dB, linear.
 double GainValue(double dB) {
@@ -42,7 +31,7 @@ std::vector<ParamChange> AllBandsOff() {
 std::vector<ParamChange> Boosted() {
   std::vector<ParamChange> changes;
   for (int band = 1; band <= 12; ++band)
-    changes.push_back({Gain(band), GainValue(12.0)});
+    changes.push_back({BandGain(band), GainValue(12.0)});
   changes.push_back({kOut, 1.0});
   return changes;
 }
@@ -81,7 +70,7 @@ TEST(PlugExampleProcess, AllBandsOffAtZeroDecibelsIsExact) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Ready(44100.0, 512));
   std::vector<ParamChange> changes = AllBandsOff();
-  changes.push_back({Gain(3), GainValue(9.0)});
+  changes.push_back({BandGain(3), GainValue(9.0)});
   const Stereo in = Noise(512);
   ExpectSame(driver.Process(in, changes), in, "all bands off");
 }
@@ -101,8 +90,8 @@ TEST(PlugExampleProcess, DefaultBandsAreTransparentUpToRounding) {
 std::vector<ParamChange> OnlyBand4Boosted() {
   std::vector<ParamChange> changes = AllBandsOff();
   changes.push_back({BandOn(4), 1.0});
-  changes.push_back({Gain(4), GainValue(12.0)});
-  changes.push_back({Q(4), 1.0});
+  changes.push_back({BandGain(4), GainValue(12.0)});
+  changes.push_back({BandQ(4), 1.0});
   return changes;
 }
 
@@ -124,8 +113,8 @@ TEST(PlugExampleProcess, BandSwitchedOffFreezesItsHistoryAndResumesFromIt) {
 TEST(PlugExampleProcess, SampleRateChangeKeepsSettingsAndRedesignsBands) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
-  const double freq = driver.ValueOf(Freq(4), "1000");
-  driver.Flush({{Freq(4), freq}, {Gain(4), GainValue(12.0)}});
+  const double freq = driver.ValueOf(BandFreq(4), "1000");
+  driver.Flush({{BandFreq(4), freq}, {BandGain(4), GainValue(12.0)}});
   ASSERT_TRUE(driver.plugin.Activate(48000.0, 256));
   const Stereo at48 = driver.Process(Impulse(256), OnlyBand4Boosted());
   driver.plugin.Deactivate();
@@ -133,14 +122,14 @@ TEST(PlugExampleProcess, SampleRateChangeKeepsSettingsAndRedesignsBands) {
   ASSERT_TRUE(driver.plugin.Activate(96000.0, 256));
   const Stereo at96 = driver.Process(Impulse(256));
   double value = -1.0;
-  ASSERT_TRUE(driver.plugin.Params()->get_value(driver.plugin.Get(), Freq(4), &value));
+  ASSERT_TRUE(driver.plugin.Params()->get_value(driver.plugin.Get(), BandFreq(4), &value));
   EXPECT_EQ(value, freq) << "the frequency parameter changed with the sample rate";
   EXPECT_TRUE(at96 != at48) << "the band was not redesigned for 96 kHz";
 
   // A fresh instance activated at 96 kHz with the same settings gives the same response.
   PlugDriver fresh;
   ASSERT_TRUE(fresh.plugin.Init());
-  fresh.Flush({{Freq(4), freq}, {Gain(4), GainValue(12.0)}});
+  fresh.Flush({{BandFreq(4), freq}, {BandGain(4), GainValue(12.0)}});
   ASSERT_TRUE(fresh.plugin.Activate(96000.0, 256));
   ExpectSame(fresh.Process(Impulse(256), OnlyBand4Boosted()), at96, "96 kHz design");
 }
@@ -171,7 +160,7 @@ TEST(PlugExampleProcess, EveryRateGivesFiniteOutputWithBandsAtTheirExtremes) {
     ASSERT_TRUE(driver.plugin.Ready(rate, 1024));
     std::vector<ParamChange> changes = Boosted();
     for (int band = 1; band <= 12; ++band)
-      changes.push_back({Q(band), band % 2 ? 1.0 : 0.0});
+      changes.push_back({BandQ(band), band % 2 ? 1.0 : 0.0});
     changes.push_back({16, 1.0});
     driver.Process(Noise(1024), changes);
     const Stereo out = driver.Process(Noise(1024, 2));

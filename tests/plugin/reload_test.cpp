@@ -1,12 +1,13 @@
 // Changes that need the response file read again, automated from the audio thread: the plug-in
 // asks the host for a main-thread callback instead of reading there, and asks once per reload.
 #include "tests/plugin/PlugDriver.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const clap_id kFreqResponse = 54, kSeparator = 55, kUnload = 57, kOut = 58;
+using namespace ParamId;
 
 TEST(PlugExampleReload, AutomatedReloadAsksForOneMainThreadCallback) {
   PlugDriver driver;
@@ -24,9 +25,9 @@ TEST(PlugExampleReload, AutomatedReloadAsksForOneMainThreadCallback) {
   EXPECT_EQ(driver.host.requestCallbackCount, 1) << "asked again while a reload was pending";
 
   driver.plugin->on_main_thread(driver.plugin.Get());
-  driver.Process(silence, {{kUnload, 0.0}});
+  driver.Process(silence, {{kUnloadResponse, 0.0}});
   EXPECT_EQ(driver.host.requestCallbackCount, 1) << "the unload button's release reloaded";
-  driver.Process(silence, {{kUnload, 1.0}});
+  driver.Process(silence, {{kUnloadResponse, 1.0}});
   EXPECT_EQ(driver.host.requestCallbackCount, 2) << "unload automated from process";
   driver.plugin->on_main_thread(driver.plugin.Get());
   driver.Process(silence, {{kSeparator, 0.0}});

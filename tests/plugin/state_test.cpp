@@ -1,6 +1,7 @@
 // The saved state as a host stores it: every parameter in index order, then the response path as
 // a 32-bit length and its bytes.
 #include "tests/plugin/PlugDriver.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 
 namespace {
 
-const size_t kParamBytes = 341;
+using namespace ParamId;
+
+const size_t kParamBytes = kStateParamBytes;
 
 template <class T> T At(const std::vector<uint8_t>& bytes, size_t offset) {
   T value;
@@ -35,16 +38,17 @@ TEST(PlugExampleState, DefaultStateIsTheParametersThenAnEmptyPath) {
   ASSERT_TRUE(driver.plugin.Init());
   const std::vector<uint8_t> bytes = driver.SaveState();
   ASSERT_EQ(bytes.size(), kParamBytes + 4);
-  for (size_t i = 0; i < 16; ++i)
-    EXPECT_EQ(bytes[i], 1) << "switch " << i << " is on by default";
-  EXPECT_EQ(bytes[16], 0) << "TipoF1";
-  EXPECT_EQ(bytes[17], 0) << "TipoF12";
-  EXPECT_EQ(At<double>(bytes, 18), 20.0) << "f1Freq, the first double";
-  EXPECT_EQ(At<double>(bytes, 18 + 8 * 2), 0.71) << "f1Q";
-  EXPECT_EQ(At<double>(bytes, 18 + 8 * 33), 18805.9) << "f12Freq";
-  EXPECT_EQ(bytes[314], 0) << "separator after FR_file";
-  EXPECT_EQ(bytes[339], 0) << "bypassEQ";
-  EXPECT_EQ(bytes[340], 0) << "splashScreen, the last parameter";
+  for (clap_id id = BandOn(1); id <= kTargetGraph; ++id)
+    EXPECT_EQ(bytes[StateOffset(id)], 1) << kTable[id].name << " is on by default";
+  EXPECT_EQ(bytes[StateOffset(kTypeBand1)], 0) << "TipoF1";
+  EXPECT_EQ(bytes[StateOffset(kTypeBand12)], 0) << "TipoF12";
+  EXPECT_EQ(At<double>(bytes, StateOffset(BandFreq(1))), 20.0) << "f1Freq, the first double";
+  EXPECT_EQ(At<double>(bytes, StateOffset(BandQ(1))), 0.71) << "f1Q";
+  EXPECT_EQ(At<double>(bytes, StateOffset(BandFreq(12))), 18805.9) << "f12Freq";
+  EXPECT_EQ(bytes[StateOffset(kSeparator)], 0) << "separator after FR_file";
+  EXPECT_EQ(bytes[StateOffset(kBypass)], 0) << "bypassEQ";
+  EXPECT_EQ(bytes[StateOffset(kSplashScreen)], 0) << "splashScreen, the last parameter";
+  EXPECT_EQ(StateOffset(kSplashScreen) + 1, kStateParamBytes);
   EXPECT_EQ(At<int32_t>(bytes, kParamBytes), 0) << "no response file: length 0, no bytes";
 }
 
@@ -52,7 +56,12 @@ TEST(PlugExampleState, SavedStateRestoresAnotherInstance) {
   PlugDriver source, target;
   ASSERT_TRUE(source.plugin.Init());
   ASSERT_TRUE(target.plugin.Init());
-  source.Flush({{5, 0.0}, {17, 1.0}, {19, 0.75}, {58, 0.25}, {59, 1.0}, {12, 0.0}});
+  source.Flush({{BandOn(6), 0.0},
+                {kTypeBand12, 1.0},
+                {BandGain(1), 0.75},
+                {kOut, 0.25},
+                {kBypass, 1.0},
+                {kEqGraph, 0.0}});
   const std::vector<uint8_t> saved = source.SaveState();
   ASSERT_TRUE(target.LoadState(saved));
   EXPECT_EQ(target.SaveState(), saved) << "the loaded instance saves different bytes";
@@ -100,19 +109,18 @@ std::string TextOf(PlugDriver& driver, clap_id id) {
 TEST(PlugExampleState, DamagedValuesNeverReachTheAudio) {
   struct Damage {
     clap_id id;
-    size_t offset; // 18 booleans, the band doubles, FR_file, a boolean, ...
     double stored;
     const char* shown; // null: the state is refused and the value stays the default
   };
-  const Damage damages[] = {{19, 26, std::nan(""), nullptr},
-                            {58, 331, -HUGE_VAL, nullptr},
-                            {23, 58, 0.0, "0.30"},
-                            {24, 66, 1e9, "20000.00 Hz"},
-                            {56, 315, 500.0, "120.0"}};
+  const Damage damages[] = {{BandGain(1), std::nan(""), nullptr},
+                            {kOut, -HUGE_VAL, nullptr},
+                            {BandQ(2), 0.0, "0.30"},
+                            {BandFreq(3), 1e9, "20000.00 Hz"},
+                            {kTargetLevel, 500.0, "120.0"}};
   for (const Damage& d : damages) {
     SCOPED_TRACE("parameter " + std::to_string(d.id) + " stored as " + std::to_string(d.stored));
     std::vector<uint8_t> bytes = StateWithPath(0, "");
-    std::memcpy(bytes.data() + d.offset, &d.stored, sizeof d.stored);
+    std::memcpy(bytes.data() + StateOffset(d.id), &d.stored, sizeof d.stored);
     PlugDriver driver;
     ASSERT_TRUE(driver.plugin.Ready(48000.0, 256));
     const std::string before = TextOf(driver, d.id);
