@@ -53,7 +53,7 @@ TEST(MisbehavingHost, BadEventsAreIgnoredOrClamped) {
   events.Add(ParamValueEvent(0, ParamId::kCount, 0.5));
   events.Add(ParamValueEvent(0, CLAP_INVALID_ID, 0.5));
   events.Add(ParamValueEvent(0, kBand1Gain, kNaN));
-  events.Add(ParamValueEvent(0, 20, -std::numeric_limits<double>::infinity()));
+  events.Add(ParamValueEvent(0, ParamId::BandQ(1), -std::numeric_limits<double>::infinity()));
   events.Add(ParamValueEvent(1, kBand1Gain, 7.0)); // clamped to 1
   clap_event_param_value lying = ParamValueEvent(2, kBand1Gain, 0.0);
   lying.header.size = 8;

@@ -22,7 +22,7 @@ double OutValue(double dB) {
 
 std::vector<ParamChange> AllBandsOff() {
   std::vector<ParamChange> changes;
-  for (int band = 1; band <= 12; ++band)
+  for (int band = 1; band <= kNumBands; ++band)
     changes.push_back({BandOn(band), 0.0});
   return changes;
 }
@@ -30,7 +30,7 @@ std::vector<ParamChange> AllBandsOff() {
 // Every band boosted by 12 dB, "out" at +12 dB: nothing of it may reach the audio before activate.
 std::vector<ParamChange> Boosted() {
   std::vector<ParamChange> changes;
-  for (int band = 1; band <= 12; ++band)
+  for (int band = 1; band <= kNumBands; ++band)
     changes.push_back({BandGain(band), GainValue(12.0)});
   changes.push_back({kOut, 1.0});
   return changes;
@@ -159,9 +159,9 @@ TEST(PlugExampleProcess, EveryRateGivesFiniteOutputWithBandsAtTheirExtremes) {
     PlugDriver driver;
     ASSERT_TRUE(driver.plugin.Ready(rate, 1024));
     std::vector<ParamChange> changes = Boosted();
-    for (int band = 1; band <= 12; ++band)
+    for (int band = 1; band <= kNumBands; ++band)
       changes.push_back({BandQ(band), band % 2 ? 1.0 : 0.0});
-    changes.push_back({16, 1.0});
+    changes.push_back({kTypeBand1, 1.0});
     driver.Process(Noise(1024), changes);
     const Stereo out = driver.Process(Noise(1024, 2));
     for (size_t i = 0; i < out.first.size(); ++i) {
