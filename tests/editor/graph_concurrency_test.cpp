@@ -4,6 +4,7 @@
 // drawing that follows the last change must show exactly what a fresh instance shows.
 
 #include "tests/editor/EditorInstance.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kStateParamBytes = 341;
 
 std::vector<uint8_t> Save(EditorInstance& e) {
   auto state = static_cast<const clap_plugin_state*>(e.clap->get_extension(e.clap, CLAP_EXT_STATE));
@@ -34,7 +33,7 @@ bool Load(EditorInstance& e, std::vector<uint8_t> bytes) {
 
 // The instance's parameter values with a response-file path in place of its own.
 std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path) {
-  state.resize(kStateParamBytes);
+  state.resize(ParamId::kStateParamBytes);
   const int32_t length = int32_t(path.size());
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&length);
   state.insert(state.end(), bytes, bytes + 4);
@@ -54,14 +53,20 @@ std::vector<uint32_t> GraphPixels(EditorInstance& e) {
 
 // One block's automation: a few of the parameters the graph draws, the file triggers among them.
 void Automate(std::mt19937& random, InputEvents& events) {
-  static const clap_id kDrawn[] = {0, 5, 11, 12, 13, 14, 15, 16, 17, 54, 55, 56, 57, 59};
+  using namespace ParamId;
+  static const clap_id kSwitches[] = {
+      BandOn(1),  BandOn(6),   BandOn(12),    kEqGraph,   kFrGraph,        kFrEqGraph, kTargetGraph,
+      kTypeBand1, kTypeBand12, kFreqResponse, kSeparator, kUnloadResponse, kBypass};
   std::uniform_real_distribution<double> value(0.0, 1.0);
   for (int n = 0; n < 4; ++n) {
     const uint32_t time = uint32_t(n * 16);
     if (random() % 3 == 0)
-      events.Add(ParamValueEvent(time, kDrawn[random() % std::size(kDrawn)], random() % 2));
+      events.Add(ParamValueEvent(time, kSwitches[random() % std::size(kSwitches)], random() % 2));
+    else if (random() % 8 == 0)
+      events.Add(ParamValueEvent(time, kTargetLevel, value(random)));
     else
-      events.Add(ParamValueEvent(time, 18 + random() % 36, value(random)));
+      events.Add(
+          ParamValueEvent(time, BandFreq(1) + random() % (3 * ParamId::kNumBands), value(random)));
   }
 }
 

@@ -159,6 +159,24 @@ TEST(EQ_control, SegmentsToPointsBelowTheGraphAreSkippedAndAboveAreClipped) {
   EXPECT_EQ(Pixel(bitmap, 700, 0), kGraphBackground);
 }
 
+TEST(EQ_control, LevelsThatAreNoNumberOrHugeAreDrawnAsFarAway) {
+  // A response file may hold "nan", "inf" or 1e300, which the reader passes on as numbers.
+  GraphScene scene;
+  const double levels[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300};
+  for (int n = 0; n < 5; ++n)
+    scene.response[100 + 20 * n].Set(levels[n]);
+  scene.ShowViews(true, true, true, false);
+  const RasterBitmap& bitmap = scene.Render();
+  // Far above: the segments to it reach the top; no number or far below: skipped, so the column
+  // just before the point stays clear down there.
+  const bool toTop[] = {false, true, false, true, false};
+  for (int n = 0; n < 5; ++n) {
+    const int x = 2 * (100 + 20 * n) - 1;
+    EXPECT_EQ(Pixel(bitmap, x, 0) != kGraphBackground, toTop[n]) << "level " << levels[n];
+    EXPECT_EQ(Pixel(bitmap, x, 560), kGraphBackground) << "level " << levels[n];
+  }
+}
+
 TEST(EQ_control, HandlesSitAtTheirPointAndGainNudgedOffTheEdges) {
   const struct {
     int band, point;
