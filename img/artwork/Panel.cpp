@@ -48,7 +48,7 @@ void GraphScreen(Canvas& c) {
         // Lit from above the middle, falling off towards the corners.
         const float dx = (x - kWidth * 0.5f) / (kWidth * 0.5f), dy = y / kGraphBottom;
         const float light = 1.0f - 0.35f * dx * dx - 0.25f * dy;
-        const Colour base = Mix(Rgb(0x303741), Rgb(0x20252B), dy);
+        const Colour base = Mix(Rgb(0x2A3038), Rgb(0x1B1F24), dy);
         const float g = 0.006f * (Grain(int(x), int(y), 1) - 0.5f);
         return Colour{base.r * light + g, base.g * light + g, base.b * light + g, 1.0f};
       });
