@@ -62,7 +62,7 @@ void PlugExample::AddParams() {
     view->SetGlobal(true);
   }
   AddParam(idx++, new IBoolParam("TipoF1", false, "Peak", "LowShelf"));
-  AddParam(idx++, new IBoolParam("TipoF12", false, "Peak", "HighShelf"));
+  AddParam(idx++, new IBoolParam("TipoF12", false, "HighShelf", "Peak"));
   for (int band = 1; band <= kNumBands; ++band) {
     snprintf(name, sizeof name, "f%dFreq", band);
     AddParam(idx++, new IDoubleExpParam(name, 2, "Hz", kFreqShape, kDefaultBandFreq[band - 1], 20.0,

@@ -85,11 +85,11 @@ TEST(PlugExampleBands, TypeSwitchesOfTheOuterBands) {
   Instance instance;
   PlugExample& plug = instance.plug;
   EXPECT_EQ(plug.GetBand(0).type, kPeaking) << "TipoF1 = 0";
-  EXPECT_EQ(plug.GetBand(11).type, kHighShelf) << "TipoF12 = 0, shown as Peak, is the high shelf";
+  EXPECT_EQ(plug.GetBand(11).type, kHighShelf) << "TipoF12 = 0 is the high shelf";
   Set(plug, kTipoF1, 1.0);
   Set(plug, kTipoF12, 1.0);
   EXPECT_EQ(plug.GetBand(0).type, kLowShelf) << "TipoF1 = 1";
-  EXPECT_EQ(plug.GetBand(11).type, kPeaking) << "TipoF12 = 1, shown as HighShelf, is peaking";
+  EXPECT_EQ(plug.GetBand(11).type, kPeaking) << "TipoF12 = 1 is peaking";
   for (int band = 1; band < 11; ++band)
     EXPECT_EQ(plug.GetBand(band).type, kPeaking) << "band " << band + 1;
 }

@@ -37,7 +37,7 @@ Texts ExpectedTexts(clap_id id) {
   case kTypeBand1:
     return {true, "Peak", "LowShelf", "Peak"};
   case kTypeBand12:
-    return {true, "Peak", "HighShelf", "Peak"};
+    return {true, "HighShelf", "Peak", "HighShelf"}; // 0 has always been the high shelf
   case kFreqResponse:
   case kUnloadResponse:
     return {false, "0.0", "1.0", "0.0"};

@@ -307,6 +307,25 @@ TEST(RenderCli, SetStateAndSaveStateRoundTrip) {
   EXPECT_EQ(Listed(ordered.out, "TipoF1"), "LowShelf") << "the state's setting stays";
 }
 
+TEST(RenderCli, BandTwelveTypeIsSetByTheTextItShows) {
+  // Saved projects hold 0 for band 12's high shelf and 1 for its peaking filter.
+  const struct {
+    const char* text;
+    char stored;
+  } cases[] = {{"HighShelf", 0}, {"Peak", 1}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const ToolResult result =
+        RunTool(WithPlugin({"--set", std::string("TipoF12=") + c.text, "--save-state",
+                            dir.File("a.state"), "--list"}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Listed(result.out, "TipoF12"), c.text);
+    const std::string state = dir.Read("a.state");
+    ASSERT_GT(state.size(), 17u);
+    EXPECT_EQ(state[17], c.stored) << "TipoF12=" << c.text;
+  }
+}
+
 TEST(RenderCli, LenientRunsWarnAboutWhatTheyDrop) {
   ScratchDir dir;
   dir.Write("eq.txt", "Filter 1: ON LP Fc 100 Hz\nFilter 2: ON PK Fc 500 Hz Gain 3 dB Q 2\n");
