@@ -6,6 +6,7 @@
 #include "graphics/ControlGeometry.h"
 #include "graphics/IControl.h"
 #include "graphics/SharedText.h"
+#include "raster/RasterFont.h"
 
 // The editor's background image at the top-left corner; copies only the area being redrawn.
 class IBackgroundControl : public IControl {
@@ -143,6 +144,8 @@ public:
   void SetTextFromPlug(const char* text);
   // Any thread: the current text, NUL-terminated, into out of SharedText::kCapacity bytes.
   void GetText(char* out) const { mStr.Load(out); }
+  // Editor construction: lines longer than the area break at its width instead of running on.
+  void SetWrapping(bool wrap) { mFormat = kRasterTextNoClip | (wrap ? kRasterTextWrap : 0); }
 
   void Draw(IGraphics* graphics) override;
   bool IsHit(int x, int y) override;
@@ -151,4 +154,5 @@ public:
 protected:
   IText mText;
   SharedText mStr;
+  int mFormat = kRasterTextNoClip;
 };

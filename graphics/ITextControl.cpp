@@ -18,7 +18,7 @@ void ITextControl::SetTextFromPlug(const char* text) {
 void ITextControl::Draw(IGraphics* graphics) {
   char text[SharedText::kCapacity];
   mStr.Load(text);
-  graphics->DrawIText(&mText, text, &mRECT, kRasterTextNoClip);
+  graphics->DrawIText(&mText, text, &mRECT, mFormat);
 }
 
 bool ITextControl::IsHit(int, int) {

@@ -9,7 +9,8 @@
 
 class SharedText {
 public:
-  static constexpr int kCapacity = 512;
+  // Room for the status label's longest text: a 16-byte note and a 1024-byte path.
+  static constexpr int kCapacity = 1088;
 
   SharedText() = default;
   explicit SharedText(const char* text) { Store(text); }

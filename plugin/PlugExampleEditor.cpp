@@ -68,7 +68,10 @@ void PlugExample::BuildEditor() {
   attach(new IContactControl(this, 1542, 916, kParamUnloadResponse, &unloadButton));
   mGraph = attach(new EQ_control(this, 0, 0, kEditorWidth, kGraphHeight, mBandOn, mGraphViews,
                                  mTargetLevel, mBypass, mGraphBands, mResponse));
-  mFileStatusLabel = text(IRECT(14, 8, 420, 30), kStatusStyle, "");
+  // Wide and tall enough for "FILE NOT FOUND: " and the longest path the state can hold, wrapped
+  // left of the legend: a text running past its area would leave stale pixels on a change.
+  mFileStatusLabel = text(IRECT(14, 8, 1340, 632), kStatusStyle, "");
+  mFileStatusLabel->SetWrapping(true);
   mFileSelector->SetStatusLabel(mFileStatusLabel);
   mSampleRateLabel = text(IRECT(1000, 1012, 1276, 1048), kRateStyle, "");
   const IBitmap viewSwitch = EditorBitmap(kViewSwitchBitmap);

@@ -133,7 +133,8 @@ void PlugExample::ShowBandValue(int slot, double value) {
   char text[32];
   switch (slot % kValuesPerBand) {
   case 0:
-    if (value < 1000.0)
+    // A value that rounds to 1000 (999.9999 after the host's normalised round trip) reads in kHz.
+    if (value < 999.5)
       std::snprintf(text, sizeof text, "%.0lf", value);
     else
       std::snprintf(text, sizeof text, "%.2lf k", value * 0.001);

@@ -13,6 +13,9 @@ constexpr int kRasterTextRight = 2;
 constexpr int kRasterTextAlignMask = 3;
 // Text may run past the rectangle instead of being clipped to it (never past the bitmap).
 constexpr int kRasterTextNoClip = 0x100;
+// Lines wider than the rectangle break before the character that would cross its right edge,
+// after the line's last '/' or space when there is one.
+constexpr int kRasterTextWrap = 0x200;
 // Weight the glyphs by the text colour's own alpha; without it the colour is drawn opaque.
 constexpr int kRasterTextUseColourAlpha = 0x40000000;
 

@@ -78,6 +78,32 @@ int64_t LayOutLine(SystemFont& font, const unsigned char* begin, const unsigned 
   return pen;
 }
 
+// Where a line of [begin, end) that must fit in width (26.6 pixels) ends: after the last '/' or
+// space before the first character that does not fit, else before that character. At least one
+// character stays on the line.
+const unsigned char* WrapPoint(SystemFont& font, const unsigned char* begin,
+                               const unsigned char* end, int64_t width) {
+  int64_t pen = 0;
+  unsigned previous = 0;
+  const unsigned char* lastBreak = nullptr;
+  for (const unsigned char* p = begin; p < end;) {
+    const unsigned char* at = p;
+    const uint32_t cp = NextCodePoint(&p, end);
+    if (cp < 0x20 || cp == 0x7F)
+      continue;
+    const unsigned index = font.GlyphIndex(cp);
+    if (previous && index)
+      pen += font.Kerning(previous, index);
+    pen += font.Glyph(index, 0).advance;
+    previous = index;
+    if (pen > width && at > begin)
+      return lastBreak ? lastBreak : at;
+    if (cp == '/' || cp == ' ')
+      lastBreak = p;
+  }
+  return end;
+}
+
 void BlendGlyph(RasterBitmap* dest, const RasterRect& clip, const GlyphImage& image, int x0, int y0,
                 uint32_t colour, uint32_t alpha) {
   const int left = std::max(clip.left, x0);
@@ -147,6 +173,8 @@ int RasterCachedFont::DrawText(RasterBitmap* dest, const char* text, int length,
         static_cast<const unsigned char*>(std::memchr(lineBegin, '\n', size_t(end - lineBegin)));
     if (!lineEnd)
       lineEnd = end;
+    if (format & kRasterTextWrap)
+      lineEnd = WrapPoint(*mFont, lineBegin, lineEnd, (int64_t(rect.right) - rect.left) * 64);
     if (canDraw && alpha && clip.left < clip.right && clip.top < clip.bottom) {
       const int64_t width = LayOutLine(*mFont, lineBegin, lineEnd, &glyphs);
       const int64_t boxWidth = (int64_t(rect.right) - rect.left) * 64;
@@ -172,6 +200,6 @@ int RasterCachedFont::DrawText(RasterBitmap* dest, const char* text, int length,
     }
     if (lineEnd == end)
       return (lines + 1) * lineHeight;
-    lineBegin = lineEnd + 1;
+    lineBegin = *lineEnd == '\n' ? lineEnd + 1 : lineEnd;
   }
 }

@@ -23,7 +23,8 @@ public:
   void SetTextColor(uint32_t colour) override { mColour = colour; }
   // 0 while there is no system font. Main thread.
   int GetLineHeight() const override;
-  // Lines break at '\n'; other control characters draw nothing. Without kRasterTextNoClip the
+  // Lines break at '\n' and, with kRasterTextWrap, at the rectangle's width; other control
+  // characters draw nothing. Without kRasterTextNoClip the
   // glyphs are clipped to rect, and always to dest. Returns the lines drawn times the line
   // height (0 without a system font). Main thread.
   int DrawText(RasterBitmap* dest, const char* text, int length, const RasterRect& rect,

@@ -1,6 +1,9 @@
 #include "tests/editor/EditorInstance.h"
 
 #include "graphics/IControls.h"
+#include "plugin/editor/miFileSelector.h"
+
+#include <mutex>
 
 #include <cstdio>
 
@@ -40,6 +43,35 @@ std::vector<std::string> EditorInstance::Flush() {
     events.push_back(text);
   }
   return events;
+}
+
+std::vector<uint8_t> EditorInstance::SaveState() {
+  auto state = static_cast<const clap_plugin_state*>(clap->get_extension(clap, CLAP_EXT_STATE));
+  OutputStream out;
+  if (!state->save(clap, out.Get()))
+    return {};
+  return out.bytes;
+}
+
+bool EditorInstance::LoadState(const std::vector<uint8_t>& bytes) {
+  auto state = static_cast<const clap_plugin_state*>(clap->get_extension(clap, CLAP_EXT_STATE));
+  InputStream in(bytes);
+  return state->load(clap, in.Get());
+}
+
+std::string EditorInstance::Path() {
+  std::lock_guard<std::recursive_mutex> lock(plug.GetMutex());
+  return At<miFileSelector>(1)->GetPathString()->Get();
+}
+
+std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path) {
+  constexpr size_t kParamBytes = 341;
+  state.resize(kParamBytes);
+  const int32_t length = int32_t(path.size());
+  const uint8_t* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
+  state.insert(state.end(), lengthBytes, lengthBytes + 4);
+  state.insert(state.end(), path.begin(), path.end());
+  return state;
 }
 
 const RasterBitmap* EditorInstance::Render(int scale) {

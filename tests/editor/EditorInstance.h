@@ -7,6 +7,7 @@
 #include "plugin/PlugExample.h"
 #include "tests/support/TestHost.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
   // The main-thread callback a host makes when asked (the response file is read there).
   void RunMainThreadCallback() { clap->on_main_thread(clap); }
 
+  // State through the real "clap.state"; a load is followed by the callback it asks for.
+  std::vector<uint8_t> SaveState();
+  bool LoadState(const std::vector<uint8_t>& bytes);
+
   // The whole editor drawn at scale, as the window's first frame draws it.
   const RasterBitmap* Render(int scale);
   // The control at index, as its class.
@@ -34,4 +39,9 @@ public:
     return dynamic_cast<Control*>(graphics->GetControl(index));
   }
   std::string LabelText(int index) const;
+  // The response-file path the selector holds.
+  std::string Path();
 };
+
+// state's parameter values followed by path as the custom data.
+std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path);

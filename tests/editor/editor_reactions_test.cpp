@@ -1,0 +1,107 @@
+// What the editor shows of parameter changes that reach the plug-in as a host sends them: value
+// labels, the output and rate labels, the file-status label, the splash and the graph's redraws.
+#include "graphics/IControls.h"
+#include "tests/editor/EditorInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kStatusLabel = 4, kRateLabel = 5, kGraph = 3, kOutLabel = 74, kSplash = 115;
+
+// The value label of band (1..12) and value (0 frequency, 1 gain, 2 Q).
+int BandLabel(int band, int value) {
+  return 77 + 3 * (band - 1) + value;
+}
+
+double Normalized(EditorInstance& e, int idx, double plain) {
+  return e.plug.GetParam(idx)->ToNormalized(plain);
+}
+
+TEST(EditorReactions, ValueLabelsShowThePlainValues) {
+  EditorInstance e;
+  EXPECT_EQ(e.LabelText(BandLabel(1, 0)), "20") << "init wrote the labels";
+  EXPECT_EQ(e.LabelText(BandLabel(12, 0)), "18.81 k");
+  EXPECT_EQ(e.LabelText(BandLabel(4, 1)), "0.0 dB");
+  EXPECT_EQ(e.LabelText(BandLabel(7, 2)), "0.71");
+  EXPECT_EQ(e.LabelText(kOutLabel), "0.0");
+
+  const struct {
+    int param, label;
+    double plain;
+    const char* text;
+  } cases[] = {
+      {24, BandLabel(3, 0), 999.4, "999"},      {24, BandLabel(3, 0), 1000.0, "1.00 k"},
+      {24, BandLabel(3, 0), 20000.0, "20.00 k"}, {31, BandLabel(5, 1), -6.0, "-6.0 dB"},
+      {31, BandLabel(5, 1), -24.0, "-24.0 dB"},  {53, BandLabel(12, 2), 2.5, "2.50"},
+      {58, kOutLabel, 12.0, "12.0"},             {58, kOutLabel, -3.25, "-3.2"},
+  };
+  for (const auto& c : cases) {
+    e.Set(c.param, Normalized(e, c.param, c.plain));
+    EXPECT_EQ(e.LabelText(c.label), c.text) << "parameter " << c.param << " at " << c.plain;
+  }
+}
+
+TEST(EditorReactions, RateLabelFollowsActivation) {
+  const struct {
+    double rate;
+    const char* text;
+  } cases[] = {{44100.0, "Fs: 44.1 kHz"},
+               {48000.0, "Fs: 48.0 kHz"},
+               {88200.0, "Fs: 88.2 kHz"},
+               {96000.0, "Fs: 96.0 kHz"},
+               {22050.0, "Fs: 22.1 kHz"}};
+  EditorInstance e;
+  for (const auto& c : cases) {
+    e.clap->deactivate(e.clap);
+    ASSERT_TRUE(e.clap->activate(e.clap, c.rate, 1, 512));
+    EXPECT_EQ(e.LabelText(kRateLabel), c.text);
+  }
+}
+
+TEST(EditorReactions, SplashFollowsItsParameter) {
+  EditorInstance e;
+  IControl* splash = e.graphics->GetControl(kSplash);
+  EXPECT_TRUE(splash->IsHidden()) << "a new instance shows its splash";
+  e.Set(60, 1.0);
+  EXPECT_FALSE(splash->IsHidden());
+  e.Set(60, 0.0);
+  EXPECT_TRUE(splash->IsHidden());
+}
+
+TEST(EditorReactions, GraphRedrawsAfterWhatItShows) {
+  EditorInstance e;
+  IControl* graph = e.graphics->GetControl(kGraph);
+  // Band switch, view switch, types, a band value, target, bypass: each asks for a redraw; the
+  // output gain does not change the graph.
+  const struct {
+    int param;
+    double value;
+    bool redraws;
+  } cases[] = {{2, 0.0, true},  {13, 0.0, true},  {16, 1.0, true}, {17, 1.0, true},
+               {25, 0.2, true}, {56, 0.5, true},  {59, 1.0, true}, {58, 0.7, false},
+               {54, 1.0, true}, {55, 1.0, true}};
+  for (const auto& c : cases) {
+    e.Render(kScaleHalf);
+    ASSERT_FALSE(graph->GetFlags() & kControlDirty);
+    e.Set(c.param, c.value);
+    EXPECT_EQ((graph->GetFlags() & kControlDirty) != 0, c.redraws) << "parameter " << c.param;
+  }
+}
+
+TEST(EditorReactions, StatusLabelReportsAMissingFileAfterReadingIt) {
+  EditorInstance e;
+  EXPECT_EQ(e.LabelText(kStatusLabel), "") << "no path, no status";
+  const std::string missing = "/nonexistent folder/headphones.csv";
+  ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), missing)));
+  EXPECT_EQ(e.LabelText(kStatusLabel), "FILE NOT FOUND: " + missing);
+
+  e.Set(57, 1.0); // unload: the path goes, the label stays until the next load
+  EXPECT_EQ(e.LabelText(kStatusLabel), "FILE NOT FOUND: " + missing);
+  e.Set(54, 0.0);
+  EXPECT_EQ(e.LabelText(kStatusLabel), "");
+}
+
+} // namespace
