@@ -72,7 +72,6 @@ void PlugExample::BuildEditor() {
   // left of the legend: a text running past its area would leave stale pixels on a change.
   mFileStatusLabel = text(IRECT(14, 8, 1340, 632), kStatusStyle, "");
   mFileStatusLabel->SetWrapping(true);
-  mFileSelector->SetStatusLabel(mFileStatusLabel);
   mSampleRateLabel = text(IRECT(1000, 1012, 1276, 1048), kRateStyle, "");
   const IBitmap viewSwitch = EditorBitmap(kViewSwitchBitmap);
   for (int row = 0; row < kNumGraphViews; ++row)

@@ -6,6 +6,7 @@
 #include "plugin/dsp/BandTypes.h"
 #include "plugin/editor/EQ_control.h"
 #include "plugin/editor/ResponsePath.h"
+#include "plugin/editor/miFileSelector.h"
 #include "plugin/response/FreqResponseReader.h"
 
 #include <sys/stat.h>
@@ -157,6 +158,10 @@ void PlugExample::RedrawGraph() {
 void PlugExample::ShowResponseStatus(const char* path, bool exists) {
   if (!mFileStatusLabel)
     return;
+  if (const char* note = mFileSelector ? mFileSelector->TakeNote() : nullptr) {
+    mFileStatusLabel->SetTextFromPlug(note);
+    return;
+  }
   if (!path[0]) {
     mFileStatusLabel->SetTextFromPlug("");
     return;

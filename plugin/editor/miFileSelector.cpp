@@ -20,18 +20,23 @@ void miFileSelector::OnMouseUp(int, int, IMouseMod) {
 }
 
 void miFileSelector::OnFilePromptDone(const char* path, bool unavailable) {
-  const char* note = unavailable ? kNoChooserText : nullptr;
-  if (path)
-    note = AcceptChosenPath(path);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mPlug->GetMutex());
+    mNote = unavailable ? kNoChooserText : nullptr;
+    if (path)
+      mNote = AcceptChosenPath(path);
+  }
   ReportRelease();
-  // After the report: its reaction rewrites the label.
-  if (note && mStatusLabel)
-    mStatusLabel->SetTextFromPlug(note);
 }
 
 const char* miFileSelector::AcceptChosenPath(const char* path) {
-  std::lock_guard<std::recursive_mutex> lock(mPlug->GetMutex());
   return mPath.Set(path) ? nullptr : kPathTooLongText;
+}
+
+const char* miFileSelector::TakeNote() {
+  const char* note = mNote;
+  mNote = nullptr;
+  return note;
 }
 
 void miFileSelector::ReportRelease() {

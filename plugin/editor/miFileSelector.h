@@ -1,7 +1,8 @@
 #pragma once
 // The button that loads a headphone response file. It presses like a contact; its release asks
 // the platform for a csv or txt file and, once the prompt is over, keeps the chosen path (the
-// previous one on cancel) and reports the parameter's release, whose reaction reads the file.
+// previous one on cancel) and reports the parameter's release, whose reaction reads the file and
+// shows its status, or the selector's note.
 // The prompt runs beside the host's main loop, so the release may complete after the mouse
 // button came up; it then brings its own gesture.
 
@@ -23,18 +24,20 @@ public:
 
   // The path string, owned here; read and written with the plug-in's lock held.
   FastString* GetPathString() { return mPath.Text(); }
-  // Editor construction: where notes about the prompt are shown.
-  void SetStatusLabel(ITextControl* label) { mStatusLabel = label; }
+  // Plug-in lock held: a note about the last prompt (no chooser, a refused path) that the status
+  // label shows instead of the file's status, once; null without one.
+  const char* TakeNote();
 
 private:
   // Editor thread.
   void OnFilePromptDone(const char* path, bool unavailable) override;
-  // Keeps path when it fits in presets and state; otherwise the note that refuses it.
+  // Plug-in lock held: keeps path when it fits in presets and state; otherwise the note that
+  // refuses it.
   const char* AcceptChosenPath(const char* path);
   // The value 0.0 to the plug-in, inside the press's gesture or in one of its own.
   void ReportRelease();
 
   ResponsePath mPath;
-  ITextControl* mStatusLabel = nullptr;
+  const char* mNote = nullptr;
   bool mInMouseUp = false;
 };

@@ -117,10 +117,9 @@ TEST(EditorLayout, PluginFileCarriesEveryImageAndFont) {
   for (const std::string& name : files) {
     const std::vector<uint8_t> bytes = ReadFileBytes(std::string(QUILLMOOR_BUILD_DIR) + "/" + name);
     ASSERT_GT(bytes.size(), 64u) << name << " was not built";
-    const auto found =
-        std::search(module.begin(), module.end(),
-                    std::boyer_moore_searcher<std::vector<uint8_t>::const_iterator>(
-                        bytes.begin(), bytes.end()));
+    const auto found = std::search(module.begin(), module.end(),
+                                   std::boyer_moore_searcher<std::vector<uint8_t>::const_iterator>(
+                                       bytes.begin(), bytes.end()));
     EXPECT_NE(found, module.end()) << name << " is not inside " << QUILLMOOR_CLAP_PATH;
   }
 }

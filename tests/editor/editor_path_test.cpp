@@ -73,8 +73,8 @@ TEST(EditorPath, LongestPathIsReportedWhole) {
     e.Render(scale);
     IText style(32, IColor(0x69FFFFFF), "Arial", 0, kAlignLeft);
     IRECT area = label->GetRECT();
-    const int height = e.graphics->DrawIText(&style, text.c_str(), &area,
-                                             kRasterTextNoClip | kRasterTextWrap);
+    const int height =
+        e.graphics->DrawIText(&style, text.c_str(), &area, kRasterTextNoClip | kRasterTextWrap);
     EXPECT_GT(height, 2 * e.graphics->DrawIText(&style, "", &area, 0)) << "not wrapped";
     EXPECT_LE(height, area.H()) << "scale " << scale << ": the text runs out of its area";
   }

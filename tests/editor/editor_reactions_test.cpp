@@ -33,10 +33,14 @@ TEST(EditorReactions, ValueLabelsShowThePlainValues) {
     double plain;
     const char* text;
   } cases[] = {
-      {24, BandLabel(3, 0), 999.4, "999"},      {24, BandLabel(3, 0), 1000.0, "1.00 k"},
-      {24, BandLabel(3, 0), 20000.0, "20.00 k"}, {31, BandLabel(5, 1), -6.0, "-6.0 dB"},
-      {31, BandLabel(5, 1), -24.0, "-24.0 dB"},  {53, BandLabel(12, 2), 2.5, "2.50"},
-      {58, kOutLabel, 12.0, "12.0"},             {58, kOutLabel, -3.25, "-3.2"},
+      {24, BandLabel(3, 0), 999.4, "999"},
+      {24, BandLabel(3, 0), 1000.0, "1.00 k"},
+      {24, BandLabel(3, 0), 20000.0, "20.00 k"},
+      {31, BandLabel(5, 1), -6.0, "-6.0 dB"},
+      {31, BandLabel(5, 1), -24.0, "-24.0 dB"},
+      {53, BandLabel(12, 2), 2.5, "2.50"},
+      {58, kOutLabel, 12.0, "12.0"},
+      {58, kOutLabel, -3.25, "-3.2"},
   };
   for (const auto& c : cases) {
     e.Set(c.param, Normalized(e, c.param, c.plain));
@@ -80,8 +84,8 @@ TEST(EditorReactions, GraphRedrawsAfterWhatItShows) {
     int param;
     double value;
     bool redraws;
-  } cases[] = {{2, 0.0, true},  {13, 0.0, true},  {16, 1.0, true}, {17, 1.0, true},
-               {25, 0.2, true}, {56, 0.5, true},  {59, 1.0, true}, {58, 0.7, false},
+  } cases[] = {{2, 0.0, true},  {13, 0.0, true}, {16, 1.0, true}, {17, 1.0, true},
+               {25, 0.2, true}, {56, 0.5, true}, {59, 1.0, true}, {58, 0.7, false},
                {54, 1.0, true}, {55, 1.0, true}};
   for (const auto& c : cases) {
     e.Render(kScaleHalf);

@@ -1,0 +1,233 @@
+// The response-file selector with the Linux file chooser: a stand-in chooser program placed alone
+// on PATH answers as zenity or kdialog would, while the test drives the editor as the window's
+// timer does, and the host sees the selector's gestures through the real params flush.
+#include "plugin/editor/miFileSelector.h"
+#include "tests/editor/EditorInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStatusLabel = 4;
+constexpr int kButtonX = 1440, kButtonY = 930;
+const std::string kMeasurement = QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv";
+const std::vector<std::string> kPress = {"begin 54", "value 54 1", "end 54"};
+const std::vector<std::string> kRelease = {"begin 54", "value 54 0", "end 54"};
+
+// A folder that is the whole PATH while the test runs, with the chooser stand-ins it is given.
+// Each stand-in records its arguments and process id, then does what its body says.
+class ChooserPath {
+public:
+  ChooserPath() {
+    char pattern[] = "/tmp/quillmoor-chooser-XXXXXX";
+    mDir = mkdtemp(pattern);
+    const char* path = std::getenv("PATH");
+    mSavedPath = path ? path : "";
+    setenv("PATH", mDir.c_str(), 1);
+  }
+  ~ChooserPath() {
+    setenv("PATH", mSavedPath.c_str(), 1);
+    fs::remove_all(mDir);
+  }
+
+  // name ("zenity" or "kdialog") printing answer (when given) and then running body.
+  void AddChooser(const std::string& name, const std::string& body, const char* answer = nullptr) {
+    if (answer)
+      std::ofstream(File("answer"), std::ios::binary) << answer << "\n";
+    std::ofstream script(File(name));
+    script << "#!/bin/sh\n"
+           << "echo $$ > '" << File("pid") << "'\n"
+           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << File("args") << "'\n"
+           << (answer ? "/bin/cat '" + File("answer") + "'\n" : "") << body << "\n";
+    script.close();
+    chmod(File(name).c_str(), 0755);
+  }
+
+  std::string File(const std::string& name) const { return mDir + "/" + name; }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  pid_t ChooserPid() const { return pid_t(std::atoi(Read("pid").c_str())); }
+
+private:
+  std::string mDir;
+  std::string mSavedPath;
+};
+
+// Whether process pid runs: it exists and is no zombie waiting for a parent that may never reap.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// A left click on the selector, as the window hands it over.
+void ClickSelector(EditorInstance& e, IMouseMod mod = IMouseMod(true)) {
+  e.graphics->OnMouseDown(kButtonX, kButtonY, mod);
+  e.graphics->OnMouseUp(kButtonX, kButtonY, mod);
+}
+
+// The window's timer until the selector reports; then the host's main-thread callback.
+std::vector<std::string> WaitForRelease(EditorInstance& e) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    e.graphics->PollFilePrompt();
+    std::vector<std::string> events = e.Flush();
+    if (!events.empty()) {
+      e.RunMainThreadCallback();
+      return events;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {"(no report within 10 s)"};
+}
+
+TEST(EditorFileChooser, ChosenFileIsLoadedAndReportedInItsOwnGesture) {
+  ChooserPath chooser;
+  chooser.AddChooser("zenity", "exit 0", kMeasurement.c_str());
+  EditorInstance e;
+  ClickSelector(e);
+  EXPECT_EQ(e.Flush(), kPress) << "the press is reported while the chooser is open";
+  EXPECT_EQ(WaitForRelease(e), kRelease);
+  EXPECT_EQ(e.Path(), kMeasurement);
+  EXPECT_EQ(e.LabelText(kStatusLabel), "");
+  const std::string args = chooser.Read("args");
+  EXPECT_NE(args.find("--file-selection\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("*.csv *.txt"), std::string::npos) << "not filtered to csv and txt: " << args;
+}
+
+TEST(EditorFileChooser, NothingChosenKeepsThePathAndStillReleases) {
+  const struct {
+    const char* what;
+    std::string body;
+    const char* answer;
+  } cases[] = {{"cancelled", "exit 1", nullptr},
+               {"printed nothing", "exit 0", nullptr},
+               {"failed after printing", "exit 5", "/tmp/other.csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooserPath chooser;
+    chooser.AddChooser("zenity", c.body, c.answer);
+    EditorInstance e;
+    ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), kMeasurement)));
+    ClickSelector(e);
+    EXPECT_EQ(e.Flush(), kPress);
+    EXPECT_EQ(WaitForRelease(e), kRelease);
+    EXPECT_EQ(e.Path(), kMeasurement);
+  }
+}
+
+TEST(EditorFileChooser, PathReachesNoShell) {
+  ChooserPath chooser;
+  // A shell would run these in its working folder, which is this test's.
+  const std::string folder =
+      chooser.File("My \"HD 650\" 'open' $(touch quillmoor-m1) `touch quillmoor-m2`; Kopfhörer ü");
+  fs::create_directory(folder);
+  const std::string file = folder + "/Messung für Köln.csv";
+  fs::copy_file(kMeasurement, file);
+  chooser.AddChooser("zenity", "exit 0", file.c_str());
+  EditorInstance e;
+  ClickSelector(e);
+  e.Flush();
+  EXPECT_EQ(WaitForRelease(e), kRelease);
+  EXPECT_EQ(e.Path(), file);
+  EXPECT_EQ(e.LabelText(kStatusLabel), "") << "the file was not found under its exact name";
+  EXPECT_FALSE(fs::exists("quillmoor-m1")) << "a shell ran the path's $(...)";
+  EXPECT_FALSE(fs::exists("quillmoor-m2")) << "a shell ran the path's backticks";
+}
+
+TEST(EditorFileChooser, KdialogServesWithoutZenity) {
+  ChooserPath chooser;
+  chooser.AddChooser("kdialog", "exit 0", kMeasurement.c_str());
+  EditorInstance e;
+  ClickSelector(e);
+  e.Flush();
+  EXPECT_EQ(WaitForRelease(e), kRelease);
+  EXPECT_EQ(e.Path(), kMeasurement);
+  const std::string args = chooser.Read("args");
+  EXPECT_NE(args.find("--getopenfilename\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("*.csv *.txt"), std::string::npos) << args;
+}
+
+TEST(EditorFileChooser, WithoutAChooserTheStatusLabelSaysSo) {
+  ChooserPath chooser; // an empty PATH folder
+  EditorInstance e;
+  e.graphics->OnMouseDown(kButtonX, kButtonY, IMouseMod(true));
+  EXPECT_EQ(e.Flush(), (std::vector<std::string>{"begin 54", "value 54 1"}));
+  e.graphics->OnMouseUp(kButtonX, kButtonY, IMouseMod(true));
+  EXPECT_EQ(e.Flush(), (std::vector<std::string>{"value 54 0", "end 54"}))
+      << "the release completes at once, inside the click's gesture";
+  e.RunMainThreadCallback();
+  EXPECT_EQ(e.LabelText(kStatusLabel), miFileSelector::kNoChooserText);
+}
+
+TEST(EditorFileChooser, PathLongerThanTheStateHoldsIsRefused) {
+  ChooserPath chooser;
+  const std::string tooLong = "/" + std::string(1024, 'p');
+  chooser.AddChooser("zenity", "exit 0", tooLong.c_str());
+  EditorInstance e;
+  ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), kMeasurement)));
+  ClickSelector(e);
+  e.Flush();
+  EXPECT_EQ(WaitForRelease(e), kRelease);
+  EXPECT_EQ(e.Path(), kMeasurement) << "the refused path replaced the one held";
+  EXPECT_EQ(e.LabelText(kStatusLabel), miFileSelector::kPathTooLongText);
+  EXPECT_EQ(e.SaveState().size(), 341u + 4 + kMeasurement.size()) << "the state stays writable";
+}
+
+TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
+  ChooserPath chooser;
+  chooser.AddChooser("zenity", "/bin/sleep 30 & echo $! > '" + chooser.File("child") + "'; wait",
+                     kMeasurement.c_str());
+  pid_t pid = 0;
+  {
+    EditorInstance e;
+    ClickSelector(e);
+    e.Flush();
+    for (int i = 0; i < 400 && chooser.Read("pid").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pid = chooser.ChooserPid();
+    ASSERT_GT(pid, 0) << "the chooser did not start";
+    e.graphics->PollFilePrompt();
+    EXPECT_TRUE(e.Flush().empty()) << "reported while the chooser is open";
+    // A second click while it is open only presses and releases the button.
+    e.graphics->OnMouseDown(kButtonX, kButtonY, IMouseMod(true));
+    EXPECT_EQ(e.Flush(), (std::vector<std::string>{"begin 54", "value 54 1"}));
+    e.graphics->OnMouseUp(kButtonX, kButtonY, IMouseMod(true));
+    EXPECT_EQ(e.Flush(), (std::vector<std::string>{"value 54 0", "end 54"}));
+
+    const pid_t child = pid_t(std::atoi(chooser.Read("child").c_str()));
+    e.graphics->CloseWindow();
+    EXPECT_EQ(e.Flush(), kRelease) << "closing the editor completes the release as a cancel";
+    EXPECT_EQ(e.Path(), "");
+    EXPECT_FALSE(Running(pid)) << "the chooser outlived the editor";
+    EXPECT_FALSE(Running(child)) << "the chooser's child outlived the editor";
+
+    ClickSelector(e);
+    e.Flush();
+    for (int i = 0; i < 400 && chooser.ChooserPid() == pid; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pid = chooser.ChooserPid();
+  }
+  EXPECT_FALSE(Running(pid)) << "destroying the plug-in left its chooser running";
+}
+
+} // namespace
