@@ -133,7 +133,7 @@ protected:
   AtomicValue mDefaultValue{-1.0};
 };
 
-// A text label; never takes the mouse.
+// A text label; never takes the mouse. Greyed out, it draws at a third of its opacity.
 class ITextControl : public IControl {
 public:
   // A null style gives the default IText.

@@ -18,7 +18,15 @@ void ITextControl::SetTextFromPlug(const char* text) {
 void ITextControl::Draw(IGraphics* graphics) {
   char text[SharedText::kCapacity];
   mStr.Load(text);
-  graphics->DrawIText(&mText, text, &mRECT, mFormat);
+  if (!IsGrayed()) {
+    graphics->DrawIText(&mText, text, &mRECT, mFormat);
+    return;
+  }
+  // Greyed out: the same text at a third of its opacity.
+  IText dimmed = mText;
+  dimmed.mColor = IColor((uint32_t(mText.mColor.A() / 3) << 24) | (mText.mColor.value & 0xFFFFFF));
+  graphics->DrawIText(&dimmed, text, &mRECT, mFormat);
+  mText.mCached = dimmed.mCached;
 }
 
 bool ITextControl::IsHit(int, int) {

@@ -40,7 +40,8 @@ const IText kStatusStyle(32, IColor(0x69FFFFFF), "Arial", 0, kAlignLeft);
 const IText kRateStyle(40, IColor(0x69FFFFFF), "Bahnschrift", 0, kAlignRight);
 const IText kBandNumberStyle(36, IColor(0xB4FFFFFF), "Bahnschrift", kTextBold, kAlignCentre);
 const IText kOutputStyle(28, IColor(0xFF0A1F05), "Consolas", kTextBold, kAlignRight);
-const IText kValueStyle(36, IColor(0xFFFFFFFF), "Bahnschrift", kTextBold, kAlignCentre);
+// 32 regular rather than 36 bold: "-24.0 dB" and "18.81 k" then stay inside their 88-wide strips.
+const IText kValueStyle(32, IColor(0xFFFFFFFF), "Bahnschrift", 0, kAlignCentre);
 
 } // namespace
 

@@ -33,6 +33,10 @@ void PlugExample::OnParamChange(int paramIdx) {
     return;
   if (paramIdx < kParamGraphViews) {
     mBandOn[paramIdx].Set(BoolValue(paramIdx));
+    // A switched-off band's values read as inactive.
+    for (ITextControl* label : mBandLabels[paramIdx])
+      if (label)
+        label->GrayOut(!BoolValue(paramIdx));
     RedrawGraph();
     return;
   }
