@@ -1,10 +1,9 @@
 // The exported entry and the factory: constant data and four small functions.
+#include "clap/ClapEntry.h"
 #include "clap/ClapExtensions.h"
 #include "clap/IClapPlugin.h"
-#include "plugin/PlugExample.h"
 
 #include <cstring>
-#include <new>
 
 // ---- clap_plugin_factory ----
 
@@ -28,7 +27,7 @@ const clap_plugin* FactoryCreatePlugin(const clap_plugin_factory*, const clap_ho
     return nullptr;
   if (!pluginId || std::strcmp(pluginId, kClapDescriptor.id) != 0)
     return nullptr;
-  PlugExample* plugin = new (std::nothrow) PlugExample(host);
+  IClapPlugin* plugin = CreateClapPlugin(host);
   if (!plugin)
     return nullptr;
   plugin->EnsureDefaultPreset();

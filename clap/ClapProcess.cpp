@@ -3,8 +3,6 @@
 // most that size, so the scratch buffers are never overrun and nothing is allocated.
 #include "clap/IClapPlugin.h"
 
-#include "graphics/IGraphics.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -96,7 +94,7 @@ void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_v
   if (param->Kind() == kTypeBool)
     value = std::trunc(value);
   param->SetNormalized(value);
-  if (IGraphics* graphics = GetGraphics())
+  if (IEditor* graphics = GetGraphics())
     graphics->SetParameterFromPlug(paramIdx, value, true);
   OnParamChange(paramIdx);
 }

@@ -2,7 +2,6 @@
 
 #include "framework/Assert.h"
 #include "framework/HostTable.h"
-#include "graphics/IGraphics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +49,7 @@ IAudioPlugin::IAudioPlugin(int nParams, const char* channelIOStr, int nPresets,
 IAudioPlugin::~IAudioPlugin() {
   // The core may call back while its controls go (a closing view flushes its gesture); by then
   // there is neither an editor nor a gesture to end.
-  IGraphics* graphics = mGraphics;
+  IEditor* graphics = mGraphics;
   mGraphics = nullptr;
   mTimedGestureParam = -1;
   delete graphics;
@@ -91,12 +90,12 @@ bool IAudioPlugin::OnEditorRescale(int scale) {
   return true;
 }
 
-void IAudioPlugin::PushParamsToEditor(IGraphics* graphics) {
+void IAudioPlugin::PushParamsToEditor(IEditor* graphics) {
   for (int i = 0; i < NParams(); ++i)
     graphics->SetParameterFromPlug(i, mParams.Get(i)->GetNormalized(), true);
 }
 
-void IAudioPlugin::AttachGraphics(IGraphics* graphics) {
+void IAudioPlugin::AttachGraphics(IEditor* graphics) {
   if (!graphics)
     return;
   std::lock_guard<std::recursive_mutex> lock(mMutex);

@@ -1,6 +1,6 @@
 #pragma once
 // The plug-in base: identity, parameter registry, presets, channel configuration and routing,
-// processing context, the link to the editor's graphics core and the instance's one lock.
+// processing context, the link to the editor (IEditor) and the instance's one lock.
 // Host bindings derive from it and fill in the operations that talk to a host.
 //
 // Locking: the instance mutex is recursive and guards every field of the instance and of the
@@ -8,13 +8,12 @@
 // running where no other thread can reach the instance, as in construction).
 
 #include "framework/Containers.h"
+#include "framework/IEditor.h"
 #include "framework/IParam.h"
 #include "framework/IStructs.h"
 
 #include <cstdint>
 #include <mutex>
-
-class IGraphics;
 
 // Bits of the flags word. The low three come from the constructor's plugDoes argument, the
 // others are state kept by the host binding.
@@ -66,7 +65,7 @@ public:
 
   // Virtual operations, in slot order.
 
-  // Main thread: deletes the graphics core first, then channels, presets and parameters.
+  // Main thread: deletes the editor first, then channels, presets and parameters.
   virtual ~IAudioPlugin();
   // Main or audio thread, lock held: clears the processing state.
   virtual void Reset() {}
@@ -130,8 +129,8 @@ public:
   virtual bool RequestEditorResize(int width, int height) = 0;
   // Main thread, lock held: from the host's init.
   virtual void OnHostInit() = 0;
-  // Editor thread (construction): pushes every parameter's value to graphics and keeps it.
-  virtual void AttachGraphics(IGraphics* graphics);
+  // Editor thread (construction): pushes every parameter's value to the editor and keeps it.
+  virtual void AttachGraphics(IEditor* graphics);
   // Main thread, lock held, while deactivated.
   virtual void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
   // Main thread, lock held, while deactivated: sizes every channel's scratch; returns the block
@@ -164,7 +163,7 @@ public:
   // Editor thread (timer expiry, view close) or the binding's BeginParamGesture.
   void FlushTimedGesture(bool lock);
   int GetTimedGestureParam() const { return mTimedGestureParam; }
-  IGraphics* GetGraphics() const { return mGraphics; }
+  IEditor* GetGraphics() const { return mGraphics; }
 
   // Presets and state chunks; main thread, lock held (or construction).
   bool SetPresetSize(int size);
@@ -239,7 +238,7 @@ private:
   int UnserializeParams(const StateChunk* chunk, int startPos, bool nonGlobal, bool global);
   // Sizes preset's chunk to the preset size and captures the parameters into it.
   bool CapturePreset(IPreset* preset);
-  void PushParamsToEditor(IGraphics* graphics);
+  void PushParamsToEditor(IEditor* graphics);
 
   GrowArray<ChannelIOPair> mChannelIO;
   OwnedPtrList<IParam> mParams;
@@ -259,7 +258,7 @@ private:
   double mSampleRate = 44100.0;
   int32_t mBlockSize = 0;
   int32_t mLatency;
-  IGraphics* mGraphics = nullptr;
+  IEditor* mGraphics = nullptr;
   GrowArray<double*> mInPtrs;
   GrowArray<double*> mOutPtrs;
   OwnedPtrList<InChannel> mInChannels;

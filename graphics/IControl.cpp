@@ -22,7 +22,7 @@ void IControl::OnMouseOut() {}
 void IControl::Draw(IGraphics*) {}
 
 IGraphics* IControl::GetGUI() const {
-  return mPlug ? mPlug->GetGraphics() : nullptr;
+  return mPlug ? IGraphics::FromEditor(mPlug->GetGraphics()) : nullptr;
 }
 
 void IControl::PromptUserInput() {

@@ -1,14 +1,17 @@
 #pragma once
 // The editor's core: owns the controls, the off-screen draw bitmap they draw into, the dirty
 // scan and redraw, input routing, the parameter link with the plug-in, the process-wide bitmap and
-// font caches and the drawing primitives. The window-system half derives from it.
+// font caches and the drawing primitives. The plug-in base reaches it as its IEditor. The
+// window-system half derives from it and supplies the view, bitmaps and fonts.
 //
 // Threads: everything runs on the editor's (window system's main) thread, except
 // SetParameterFromPlug, which also runs wherever the plug-in applies a parameter change (the
 // audio thread included) with the plug-in's lock held.
 
+#include "framework/IEditor.h"
 #include "graphics/IGraphicsStructs.h"
 #include "raster/RasterBitmap.h"
+#include "raster/RasterFont.h"
 
 #include <vector>
 
@@ -34,7 +37,7 @@ struct IBitmapResource {
   const char* name;
 };
 
-class IGraphics {
+class IGraphics : public IEditor {
 public:
   IGraphics(IAudioPlugin* plug, int width, int height, int fps);
 
@@ -43,7 +46,7 @@ public:
   // Editor thread: copies the area of the draw bitmap (full-scale units) to the screen.
   virtual void DrawScreen(const IRECT* rect) = 0;
   // Editor thread.
-  virtual bool WindowIsOpen();
+  bool WindowIsOpen() override;
   // Editor thread: opens inline text entry for control (and param, may be null) over rect, or
   // over the control's target area when rect is null.
   virtual bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags,
@@ -69,17 +72,17 @@ public:
   virtual bool OpenURL(const char* url) = 0;
   // Editor thread, plug-in lock held: arms the parameter-change timer to run out after ticks
   // timer ticks; the view then ends the plug-in's timed gesture.
-  virtual void SetParamChangeTimer(int ticks) = 0;
+  void SetParamChangeTimer(int ticks) override = 0;
   // Editor thread, plug-in lock held.
-  virtual void CancelParamChangeTimer() = 0;
+  void CancelParamChangeTimer() override = 0;
   // Editor thread.
-  virtual void* OpenWindow(void* parent) = 0;
+  void* OpenWindow(void* parent) override = 0;
   // Editor thread.
-  virtual void CloseWindow() = 0;
+  void CloseWindow() override = 0;
   // Editor thread: null while no window is open.
   virtual void* GetWindow() = 0;
   // Editor thread: deletes the controls, last first.
-  virtual ~IGraphics();
+  ~IGraphics() override;
   // Editor thread.
   virtual void SetKeyboardFocus(int index);
   // Editor thread.
@@ -89,6 +92,9 @@ public:
   virtual RasterBitmap* PlatformLoadBitmap(int id, const char* name) = 0;
   // Editor thread, font cache lock held: registers the font resource with the process.
   virtual bool PlatformLoadFont(int id, const char* name) = 0;
+  // Editor thread, no cache lock held: a new font made from request (the font cache takes it), or
+  // null when the font layer cannot make one.
+  virtual RasterFont* PlatformCreateFont(const SystemFontRequest& request) = 0;
 
   // The control list. The core owns every attached control.
   void AttachControl(IControl* control);
@@ -96,13 +102,16 @@ public:
   IControl* GetControl(int index) const;
   int GetNControls() const { return int(mControls.size()); }
 
+  // The core behind an editor the plug-in base holds; null for none (or an editor of another kind).
+  static IGraphics* FromEditor(IEditor* editor) { return dynamic_cast<IGraphics*>(editor); }
+
   IAudioPlugin* GetPlug() const { return mPlug; }
   RasterBitmap* GetDrawBitmap() const { return mDrawTarget; }
   const IRECT* GetDrawRECT() const { return mDrawRECT; }
-  int GetScale() const { return mScale < 0 ? mDefaultScale : mScale; }
-  int GetWidth() const { return mWidth; }
-  int GetHeight() const { return mHeight; }
-  int GetFPS() const { return mFPS; }
+  int GetScale() const override { return mScale < 0 ? mDefaultScale : mScale; }
+  int GetWidth() const override { return mWidth; }
+  int GetHeight() const override { return mHeight; }
+  int GetFPS() const override { return mFPS; }
 
   // Options the editor sets once after construction.
   void SetDefaultScale(int scale) { mDefaultScale = scale; }
@@ -120,7 +129,7 @@ public:
 
   // Any thread that applies a parameter change, plug-in lock held: brings the controls bound to
   // paramIdx up to date. A plain value is normalised by the parameter first.
-  void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
   void SetAllControlsDirty();
   // Applies text typed into inline text entry: through param's display texts or as a number.
   void SetFromEnteredText(IControl* control, IParam* param, const char* text);
@@ -131,7 +140,7 @@ public:
   // Resolves bitmap to the cached raster of the scale in force; false for the empty placeholder.
   bool UpdateIBitmap(IBitmap* bitmap);
   // Switches the draw bitmap to scale (kScaleFull or kScaleHalf).
-  void Rescale(int scale);
+  void Rescale(int scale) override;
   // Switches the plug-in's resources and every control to scale; false while the draw bitmap has
   // no pixels.
   bool ApplyScale(int scale);

@@ -6,7 +6,6 @@
 #include "framework/IAudioPlugin.h"
 #include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
-#include "platform/linux/RasterCachedFont.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,7 +106,7 @@ int AtLeastTwo(int height) {
   return height < 3 ? 2 : height;
 }
 
-SystemFont* MakeSystemFont(const IText& text, int height) {
+SystemFontRequest FontRequest(const IText& text, int height) {
   static const int kQualityCodes[4] = {kFontQualityDefault, kFontQualityNonAntialiased,
                                        kFontQualityAntialiased, kFontQualityAntialiased};
   SystemFontRequest request;
@@ -117,10 +116,8 @@ SystemFont* MakeSystemFont(const IText& text, int height) {
   request.italic = (text.mStyle & kTextItalic) != 0;
   request.quality = kQualityCodes[text.mQuality];
   request.face = text.mFont;
-  return CreateSystemFont(request);
+  return request;
 }
-
-constexpr int kCachedFontFlags = kRasterFontOwnsFont | kRasterFontSystemText;
 
 } // namespace
 
@@ -198,19 +195,16 @@ RasterFont* IGraphics::CacheFont(IText* text, int scale) {
 
   const int height = AtLeastTwo(text->mSize >> scale);
   QM_ASSERT(text->mQuality >= 0 && text->mQuality < 4, "pTxt->mQuality >= 0 && pTxt->mQuality < 4");
-  auto font = std::make_unique<RasterCachedFont>();
-  SystemFont* systemFont = MakeSystemFont(*text, height);
-  if (!systemFont)
+  std::unique_ptr<RasterFont> font(PlatformCreateFont(FontRequest(*text, height)));
+  if (!font)
     return nullptr;
-  font->SetFont(systemFont, kCachedFontFlags);
   // One correction pass, so that the line height comes close to the asked size.
   const int lineHeight = font->GetLineHeight();
   if (lineHeight != height && lineHeight > 0) {
     const int corrected = AtLeastTwo(int(double(height) * height / lineHeight + 0.5));
-    systemFont = MakeSystemFont(*text, corrected);
-    if (!systemFont)
+    font.reset(PlatformCreateFont(FontRequest(*text, corrected)));
+    if (!font)
       return nullptr;
-    font->SetFont(systemFont, kCachedFontFlags);
   }
 
   std::lock_guard<std::mutex> lock(cache.mMutex);

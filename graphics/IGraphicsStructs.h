@@ -2,13 +2,10 @@
 // The editor's shared value types. Coordinates are full-scale units unless a name says pixels.
 
 #include "framework/Assert.h"
+#include "framework/IEditor.h"
 #include "raster/RasterFont.h"
 
 #include <cstdint>
-
-// Drawing scales: one pixel per full-scale unit, or one pixel per two units.
-constexpr int kScaleFull = 0;
-constexpr int kScaleHalf = 1;
 
 // Right and bottom exclusive. All four zero means empty, whatever the extent of other values.
 struct IRECT {

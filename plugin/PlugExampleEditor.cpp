@@ -130,7 +130,9 @@ void PlugExample::BuildEditor() {
 }
 
 bool PlugExample::OnEditorRescale(int scale) {
-  IGraphics* graphics = GetGraphics();
+  IGraphics* graphics = IGraphics::FromEditor(GetGraphics());
+  if (!graphics)
+    return false;
   graphics->Rescale(scale);
   graphics->PreloadBitmaps(EditorResourceTable(scale));
   return true;

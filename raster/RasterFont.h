@@ -1,6 +1,7 @@
 #pragma once
-// The cached font that the graphics core draws text with. The font layer implements it
-// (RasterCachedFont); the core owns none of them (its font cache does). Main thread only.
+// The fonts of the graphics core: the request it hands the font layer (the font creation values)
+// and the cached font it draws text with, which the font layer implements (RasterCachedFont). The
+// core owns none of them (its font cache does). Main thread only.
 
 #include "raster/RasterBitmap.h"
 
@@ -18,6 +19,30 @@ constexpr int kRasterTextNoClip = 0x100;
 constexpr int kRasterTextWrap = 0x200;
 // Weight the glyphs by the text colour's own alpha; without it the colour is drawn opaque.
 constexpr int kRasterTextUseColourAlpha = 0x40000000;
+
+// Quality codes of a font request.
+constexpr int kFontQualityDefault = 0;
+constexpr int kFontQualityNonAntialiased = 3;
+constexpr int kFontQualityAntialiased = 4;
+
+// The font creation values, desktop-style. Character set, precisions and pitch-and-family are
+// accepted and have no meaning on this system.
+struct SystemFontRequest {
+  int height = 0; // em height in pixels
+  int width = 0;  // em width in pixels; 0 keeps the face's proportions
+  int escapement = 0;
+  int orientation = 0;
+  int weight = 400; // 600 and above ask for bold
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  int charSet = 0;
+  int outPrecision = 0;
+  int clipPrecision = 0;
+  int quality = kFontQualityDefault;
+  int pitchAndFamily = 0;
+  const char* face = nullptr;
+};
 
 class RasterFont {
 public:

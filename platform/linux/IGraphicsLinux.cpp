@@ -1,6 +1,7 @@
 #include "platform/linux/IGraphicsLinux.h"
 
 #include "platform/linux/FontRegistry.h"
+#include "platform/linux/RasterCachedFont.h"
 #include "platform/linux/Resources.h"
 #include "raster/RasterPNG.h"
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -167,4 +169,17 @@ bool IGraphicsLinux::PlatformLoadFont(int, const char* name) {
   const BuiltInResource* resource = FindBuiltInResource(name, "ttf");
   return resource &&
          RegisterFontData(resource->data, resource->size, EditorFaceName(resource->baseName));
+}
+
+RasterFont* IGraphicsLinux::PlatformCreateFont(const SystemFontRequest& request) {
+  SystemFont* systemFont = CreateSystemFont(request);
+  if (!systemFont)
+    return nullptr;
+  RasterCachedFont* font = new (std::nothrow) RasterCachedFont;
+  if (!font) {
+    delete systemFont;
+    return nullptr;
+  }
+  font->SetFont(systemFont, kRasterFontOwnsFont | kRasterFontSystemText);
+  return font;
 }

@@ -57,6 +57,9 @@ public:
   // this process under its family name and the face name the editor's styles use for it; false
   // when it is missing or no font. The id is not used.
   bool PlatformLoadFont(int id, const char* name) override;
+  // Main thread, no cache lock held. A cached font over the system font made from request (owned
+  // by it, drawn by the font layer); null when the font layer cannot make one.
+  RasterFont* PlatformCreateFont(const SystemFontRequest& request) override;
 
 private:
   // Hands the chooser's outcome to the client and forgets both.

@@ -3,18 +3,7 @@
 // name and type: "img/bg@2x.png" asked for as "png" is the resource bg@2x of type png. Neither the
 // directory nor the name's own extension plays a part, and nothing is read from disk.
 
-#include <cstddef>
-
-struct BuiltInResource {
-  const char* baseName; // file name without directory and extension, e.g. "bg@2x", "AGENCYB"
-  const char* type;     // the file's extension in lower case: "png", "ttf"
-  const unsigned char* data;
-  size_t size;
-};
-
-// The generated table (img/).
-extern const BuiltInResource kBuiltInResources[];
-extern const size_t kBuiltInResourceCount;
+#include "img/BuiltInResources.h"
 
 // Null when name is null or reduces to nothing, or when no resource has that base name and type.
 // Any thread.

@@ -4,33 +4,12 @@
 // only, so that text looks the same on every machine with the same fonts installed.
 
 #include "platform/linux/FontRegistry.h"
+#include "raster/RasterFont.h"
 
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
-
-constexpr int kFontQualityDefault = 0;
-constexpr int kFontQualityNonAntialiased = 3;
-constexpr int kFontQualityAntialiased = 4;
-
-// Character set, precisions and pitch-and-family are accepted and have no meaning here.
-struct SystemFontRequest {
-  int height = 0; // em height in pixels
-  int width = 0;  // em width in pixels; 0 keeps the face's proportions
-  int escapement = 0;
-  int orientation = 0;
-  int weight = 400; // 600 and above ask for bold
-  bool italic = false;
-  bool underline = false;
-  bool strikeOut = false;
-  int charSet = 0;
-  int outPrecision = 0;
-  int clipPrecision = 0;
-  int quality = kFontQualityDefault;
-  int pitchAndFamily = 0;
-  const char* face = nullptr;
-};
 
 struct GlyphImage {
   int left = 0; // columns from the pen position to the image's first column

@@ -205,7 +205,8 @@ std::string Peaks(const std::vector<double>& frequencies) {
 }
 
 TEST(BandPlan, PlacesAutoEqShelvesOnTheOuterBandsAndPeaksByFrequency) {
-  const BandPlan plan = Plan(ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650 ParametricEQ.txt"));
+  const BandPlan plan =
+      Plan(ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650 ParametricEQ.txt"));
   EXPECT_DOUBLE_EQ(plan.out, -6.1);
   EXPECT_EQ(plan.bands[0].kind, FilterKind::LowShelf);
   EXPECT_EQ(plan.bands[0].frequency, 105.0);

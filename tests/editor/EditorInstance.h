@@ -18,7 +18,7 @@ public:
 
   TestHost host;
   PlugExample plug{host.Get()};
-  IGraphics* graphics = plug.GetGraphics();
+  IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
   const clap_plugin* clap = plug.GetClapPlugin();
 
   // Host values through a flush on the main thread, then the main-thread callback it asked for.
