@@ -1,7 +1,7 @@
 #include "plugin/correction/ParametricEq.h"
 
-#include "plugin/dsp/EQ_filter.h"
 #include "plugin/correction/Numbers.h"
+#include "plugin/dsp/EQ_filter.h"
 
 #include <cmath>
 #include <cstdio>

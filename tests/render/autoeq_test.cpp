@@ -1,9 +1,9 @@
 // The rendered equaliser against AutoEq's own curve: an impulse goes through quillmoor-render
 // with a headphone's ParametricEQ.txt, and the magnitude of its spectrum must follow the
 // "parametric_eq" column of that headphone's CSV, shifted by the file's preamp.
-#include "tests/render/RunTool.h"
 #include "plugin/correction/BandPlan.h"
 #include "plugin/correction/EqCurve.h"
+#include "tests/render/RunTool.h"
 
 #include <gtest/gtest.h>
 
