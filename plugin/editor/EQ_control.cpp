@@ -88,6 +88,11 @@ void EQ_control::Draw(IGraphics* graphics) {
     DrawBypassSign(graphics);
 }
 
+void EQ_control::Rescale(IGraphics*) {
+  for (IText* text : {&mGridText, &mHandleTextOn, &mHandleTextOff, &mBypassText})
+    text->mCached = nullptr;
+}
+
 void EQ_control::DrawLevelLines(IGraphics* graphics) {
   for (const LevelLine& line : kLevelLines) {
     const int y = GraphLevelLineY(line.dB, mHeight);

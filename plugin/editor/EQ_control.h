@@ -22,6 +22,8 @@ public:
 
   // Editor thread, inside the core's Draw.
   void Draw(IGraphics* graphics) override;
+  // Editor thread, after the core switched scale: the texts take the new scale's fonts.
+  void Rescale(IGraphics* graphics) override;
 
 private:
   void DrawLevelLines(IGraphics* graphics);

@@ -28,6 +28,10 @@ leyendas::leyendas(IAudioPlugin* plug, int left, int top, int rowWidth, int rowH
       mRowHeight(rowHeight), mLeft(left), mTop(top),
       mText(kLegendTextSize, IColor(0xFFFFFFFF), kGraphFace, 0, kAlignLeft) {}
 
+void leyendas::Rescale(IGraphics*) {
+  mText.mCached = nullptr;
+}
+
 void leyendas::Draw(IGraphics* graphics) {
   const int x = mLeft;
   for (int r = 0; r < int(std::size(kRows)); ++r) {

@@ -34,6 +34,12 @@ void GraphScene::ShowViews(bool eq, bool fr, bool sum, bool targetLine) {
   views[kGraphViewTarget].Set(targetLine);
 }
 
+void GraphScene::SwitchScale(int scale) {
+  graphics.Rescale(scale);
+  for (int i = 0; i < graphics.GetNControls(); ++i)
+    graphics.GetControl(i)->Rescale(&graphics);
+}
+
 const RasterBitmap& GraphScene::Render() {
   RasterClear(graphics.GetDrawBitmap(), kGraphBackground);
   IRECT area(0, 0, kGraphW, kGraphH);

@@ -33,6 +33,9 @@ struct GraphScene {
   void SetBand(int b, int type, double frequency, double gain, double Q, bool on = true);
   void ShowViews(bool eq, bool fr, bool sum, bool target);
 
+  // As the core's scale switch does it: the draw bitmap, then every control.
+  void SwitchScale(int scale);
+
   // The background, then the graph and the legend through the core's redraw of the whole area.
   const RasterBitmap& Render();
 };

@@ -55,4 +55,23 @@ TEST(GraphRender, CorrectionOverItsMeasurementAtBothScales) {
   }
 }
 
+TEST(GraphRender, ScaleSwitchDrawsAsAFreshGraphOfThatScale) {
+  for (int from : {kScaleFull, kScaleHalf}) {
+    const int to = 1 - from;
+    GraphScene switched(from), fresh(to);
+    for (GraphScene* scene : {&switched, &fresh}) {
+      LoadHd650(*scene);
+      scene->bypass.Set(1);
+    }
+    switched.Render();
+    switched.SwitchScale(to);
+    const RasterBitmap &a = switched.Render(), &b = fresh.Render();
+    int different = 0;
+    for (int y = 0; y < b.GetHeight(); ++y)
+      for (int x = 0; x < b.GetWidth(); ++x)
+        different += a.GetBits()[y * a.GetRowSpan() + x] != b.GetBits()[y * b.GetRowSpan() + x];
+    EXPECT_EQ(different, 0) << "switched from scale " << from << ": texts kept the old fonts";
+  }
+}
+
 } // namespace
