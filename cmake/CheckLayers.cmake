@@ -3,6 +3,7 @@
 # being a tree, that covers every include of a higher folder) or reaches around the include roots
 # with a path of its own ("../x.h", "x.h").
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 
 file(STRINGS ${MANIFEST} lines)
 set(layers)

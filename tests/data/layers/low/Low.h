@@ -1,0 +1,4 @@
+#pragma once
+// The lower layer of the checker's fixture.
+
+#include <cstddef>
