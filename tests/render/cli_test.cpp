@@ -315,9 +315,8 @@ TEST(RenderCli, BandTwelveTypeIsSetByTheTextItShows) {
   } cases[] = {{"HighShelf", 0}, {"Peak", 1}};
   for (const auto& c : cases) {
     ScratchDir dir;
-    const ToolResult result =
-        RunTool(WithPlugin({"--set", std::string("TipoF12=") + c.text, "--save-state",
-                            dir.File("a.state"), "--list"}));
+    const ToolResult result = RunTool(WithPlugin({"--set", std::string("TipoF12=") + c.text,
+                                                  "--save-state", dir.File("a.state"), "--list"}));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Listed(result.out, "TipoF12"), c.text);
     const std::string state = dir.Read("a.state");
