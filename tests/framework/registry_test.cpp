@@ -144,6 +144,60 @@ TEST(EditorLink, EditorOperationsWithoutAnEditorAreHarmless) {
   EXPECT_TRUE(plug.mCalls.empty());
 }
 
+// An editor as the base sees it: what it is asked, in order, into a log that outlives it.
+class RecordingEditor : public IEditor {
+public:
+  explicit RecordingEditor(Calls* log) : mLog(log) {}
+  ~RecordingEditor() override { mLog->push_back("deleted"); }
+
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override {
+    mLog->push_back("value " + std::to_string(paramIdx) + " " + std::to_string(value) +
+                    (normalized ? " normalized" : ""));
+  }
+  void* OpenWindow(void*) override { return nullptr; }
+  void CloseWindow() override {}
+  bool WindowIsOpen() override { return false; }
+  int GetWidth() const override { return 1600; }
+  int GetHeight() const override { return 1054; }
+  int GetScale() const override { return kScaleHalf; }
+  void Rescale(int scale) override { mLog->push_back("rescale " + std::to_string(scale)); }
+  int GetFPS() const override { return 24; }
+  void SetParamChangeTimer(int ticks) override {
+    mLog->push_back("timer " + std::to_string(ticks));
+  }
+  void CancelParamChangeTimer() override { mLog->push_back("cancel timer"); }
+
+private:
+  Calls* mLog;
+};
+
+TEST(EditorLink, TheBaseDrivesAnAttachedEditorThroughItsInterfaceAndDeletesIt) {
+  Calls editor;
+  {
+    TestPlug plug;
+    plug.AddParam(0, new IBoolParam("on", true));
+    plug.AddParam(1, new IDoubleParam("gain", 1, "dB", -6, -12, 12));
+    plug.AttachGraphics(new RecordingEditor(&editor));
+    EXPECT_EQ(editor, (Calls{"value 0 1.000000 normalized", "value 1 0.250000 normalized"}))
+        << "attaching must push every value, normalised, in index order";
+
+    plug.BeginTimedGesture(1);
+    editor.clear();
+    plug.EndTimedGesture(1);
+    EXPECT_EQ(editor, (Calls{"timer 12"})) << "the gesture ends half a second of ticks later";
+    EXPECT_EQ(plug.GetTimedGestureParam(), 1);
+    plug.FlushTimedGesture(true);
+    EXPECT_EQ(editor, (Calls{"timer 12", "cancel timer"}));
+    EXPECT_EQ(plug.mCalls, (Calls{"begin 1", "end 1"}));
+
+    editor.clear();
+    EXPECT_TRUE(plug.OnEditorRescale(kScaleHalf));
+    EXPECT_EQ(editor, (Calls{"rescale 0"})) << "the base keeps full scale";
+    editor.clear();
+  }
+  EXPECT_EQ(editor, (Calls{"deleted"})) << "the instance owns its editor";
+}
+
 TEST(AudioPluginMidi, SendMidiMsgsSendsAllAndReportsAnyFailure) {
   TestPlug plug;
   const IMidiMsg msgs[3] = {IMidiMsg(0, 0x90, 60, 100), IMidiMsg(4, 0x80, 60, 0),
