@@ -81,6 +81,16 @@ void IGraphics::SetFromEnteredText(IControl* control, IParam* param, const char*
     mPlug->EndParamGesture(paramIdx, true);
 }
 
+bool IGraphics::DrawFullFrame(int scale) {
+  if (!ApplyScale(scale))
+    return false;
+  SetAllControlsDirty();
+  IRECT area;
+  IsDirty(&area);
+  Draw(&area);
+  return true;
+}
+
 bool IGraphics::IsDirty(IRECT* area) {
   bool dirty = false;
   for (IControl* control : mControls) {

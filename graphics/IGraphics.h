@@ -160,6 +160,10 @@ public:
   // Height drawn in full-scale units; with no text, the line height (nothing is drawn).
   int DrawIText(IText* text, const char* str, IRECT* rect, int formatFlags);
 
+  // Editor thread: every control drawn into the draw bitmap at scale, as a window's first frame;
+  // false when the draw bitmap has no pixels. Off-screen pictures of the editor use it.
+  bool DrawFullFrame(int scale);
+
   // Redraw cycle, editor thread. IsDirty is handed an empty rectangle and collects the dirty
   // controls' area into it, clearing their marks.
   bool IsDirty(IRECT* area);

@@ -75,11 +75,7 @@ std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& pat
 }
 
 const RasterBitmap* EditorInstance::Render(int scale) {
-  graphics->ApplyScale(scale);
-  graphics->SetAllControlsDirty();
-  IRECT area;
-  graphics->IsDirty(&area);
-  graphics->Draw(&area);
+  graphics->DrawFullFrame(scale);
   return graphics->GetDrawBitmap();
 }
 

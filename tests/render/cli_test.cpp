@@ -1,4 +1,5 @@
 #include "product/ProductInfo.h"
+#include "raster/RasterPNG.h"
 #include "tests/render/RunTool.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +79,15 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
       {"output in a missing folder",
        {"--save-state", "@/new.state", in, "@/nowhere/out.wav"},
        "cannot write beside @/nowhere/out.wav"},
+      {"scale without a picture", {"--scale", "half", in, out}, "--scale is for the picture"},
+      {"response without a picture",
+       {"--response", "@/in.wav", in, out},
+       "--response is for the picture"},
+      {"unknown scale", {"--editor-png", "@/e.png", "--scale", "big", "--list"}, "full or half"},
+      {"missing measurement",
+       {"--editor-png", "@/e.png", "--response", "@/none.csv", "--list"},
+       "cannot read @/none.csv"},
+      {"picture over the input", {"--editor-png", in, in, out}, "must not be overwritten"},
       {"state refused after the output opened",
        {"--state", "@/short.state", "--save-state", "@/new.state", in, out},
        "refused this state"},
@@ -322,6 +333,35 @@ TEST(RenderCli, BandTwelveTypeIsSetByTheTextItShows) {
     const std::string state = dir.Read("a.state");
     ASSERT_GT(state.size(), 17u);
     EXPECT_EQ(state[17], c.stored) << "TipoF12=" << c.text;
+  }
+}
+
+TEST(RenderCli, EditorPictureShowsTheSettingsAtEitherScale) {
+  const std::string measurement = QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv";
+  const struct {
+    std::vector<std::string> scale;
+    int width, height;
+  } cases[] = {
+      {{}, 1600, 1054}, {{"--scale", "full"}, 1600, 1054}, {{"--scale", "half"}, 800, 527}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"--set",     "f3Gain=-6",    "--response",
+                                     measurement, "--editor-png", dir.File("editor.png")};
+    args.insert(args.end(), c.scale.begin(), c.scale.end());
+    const ToolResult result = RunTool(WithPlugin(args));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string png = dir.Read("editor.png");
+    const std::unique_ptr<RasterMemBitmap> picture(RasterLoadPNG(png.data(), png.size()));
+    ASSERT_TRUE(picture) << "no PNG written";
+    EXPECT_EQ(picture->GetWidth(), c.width);
+    EXPECT_EQ(picture->GetHeight(), c.height);
+
+    // The same settings without the measurement draw another picture.
+    const ToolResult flat =
+        RunTool(WithPlugin({"--set", "f3Gain=-6", "--editor-png", dir.File("flat.png"), "--scale",
+                            c.width == 800 ? "half" : "full"}));
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    EXPECT_NE(dir.Read("flat.png"), png) << "the measurement is not in the picture";
   }
 }
 

@@ -7,6 +7,7 @@
 #include "plugin/dsp/BandTypes.h"
 #include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
+#include "tools/render/EditorPicture.h"
 #include "tools/render/PendingFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/Progress.h"
@@ -49,11 +50,13 @@ public:
       return Fail("no Quillmoor.clap in $CLAP_PATH, ~/.clap or /usr/lib/clap; give --plugin PATH");
     // Both outputs are opened first and replace their destinations only once all went well.
     if ((!mOptions.saveState.empty() && !mStateFile.Create(mOptions.saveState, mError)) ||
+        (!mOptions.editorPng.empty() && !mPictureFile.Create(mOptions.editorPng, mError)) ||
         (audio && !mAudioFile.Create(mOptions.output, mError)))
       return false;
     return mHost.Load(plugin, mError) && ApplyState() && ApplyParametric() && ApplySets() &&
-           ApplyAutoPreamp() && List() && SaveState() && (!audio || RenderAudio()) &&
-           (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
+           ApplyAutoPreamp() && List() && SaveState() && DrawEditor() &&
+           (!audio || RenderAudio()) && (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
+           (mOptions.editorPng.empty() || mPictureFile.Commit(mError)) &&
            (!audio || mAudioFile.Commit(mError));
   }
 
@@ -71,8 +74,9 @@ private:
 
   // Nothing written may replace a file that this run reads.
   bool CheckPaths() {
-    const std::string* reads[] = {&mOptions.input, &mOptions.state, &mOptions.parametric};
-    const std::string* writes[] = {&mOptions.output, &mOptions.saveState};
+    const std::string* reads[] = {&mOptions.input, &mOptions.state, &mOptions.parametric,
+                                  &mOptions.response};
+    const std::string* writes[] = {&mOptions.output, &mOptions.saveState, &mOptions.editorPng};
     for (const std::string* write : writes)
       for (const std::string* read : reads)
         if (!write->empty() && !read->empty() && (*write == *read || SameFile(*write, *read)))
@@ -344,11 +348,36 @@ private:
     std::vector<uint8_t> bytes;
     if (!mHost.SaveState(bytes))
       return Fail("the plug-in could not save its state");
+    return WriteAll(mStateFile, mOptions.saveState, bytes);
+  }
+
+  bool DrawEditor() {
+    if (mOptions.editorPng.empty())
+      return true;
+    EditorPicture picture;
+    if (!mHost.SaveState(picture.state))
+      return Fail("the plug-in could not save its state");
+    if (!mOptions.response.empty() && access(mOptions.response.c_str(), R_OK) != 0)
+      return Fail("cannot read " + mOptions.response + ": " + std::strerror(errno));
+    picture.sampleRate = mRate;
+    picture.scale = mOptions.editorScale;
+    picture.responsePath = mOptions.response;
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!DrawEditorPicture(picture, png, error))
+      return Fail(error);
+    return WriteAll(mPictureFile, mOptions.editorPng, png);
+  }
+
+  bool WriteAll(const PendingFile& file, const std::string& name,
+                const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = write(mStateFile.Fd(), bytes.data() + done, bytes.size() - done);
+      const ssize_t n = write(file.Fd(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
       if (n < 0)
-        return Fail("cannot write " + mOptions.saveState + ": " + std::strerror(errno));
+        return Fail("cannot write " + name + ": " + std::strerror(errno));
       done += static_cast<size_t>(n);
     }
     return true;
@@ -400,6 +429,7 @@ private:
   AudioFormat mFormat{0, 0, 0};
   PendingFile mStateFile;
   PendingFile mAudioFile;
+  PendingFile mPictureFile;
   double mRate = kDefaultRate;
 };
 

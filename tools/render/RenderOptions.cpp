@@ -6,7 +6,7 @@
 
 const char kRenderUsage[] =
     "usage: quillmoor-render [options] INPUT OUTPUT\n"
-    "       quillmoor-render [options] --save-state FILE | --list\n"
+    "       quillmoor-render [options] --save-state FILE | --list | --editor-png FILE\n"
     "       quillmoor-render --test-signal FILE\n"
     "\n"
     "Runs an audio file through Quillmoor.clap. Settings apply in this order, later ones\n"
@@ -24,6 +24,9 @@ const char kRenderUsage[] =
     "  --auto-preamp       set out to minus the peak of the EQ curve\n"
     "  --save-state FILE   write the resulting state\n"
     "  --list              print every parameter with its range and value\n"
+    "  --editor-png FILE   draw the plug-in's editor with the resulting settings\n"
+    "  --scale full|half   the picture at 1600 by 1054 (default) or 800 by 527\n"
+    "  --response CSV      the headphone measurement the picture's graph shows\n"
     "  --format TYPE       output file type: wav, flac, aiff, ogg (default: the input's)\n"
     "  --subtype FORMAT    output samples: pcm16, pcm24, pcm32, float, double, vorbis, opus\n"
     "  --rate HZ           sample rate of the parametric conversions without INPUT (48000)\n"
@@ -42,23 +45,16 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"--plugin", Takes::Value},
-    {"--state", Takes::Value},
-    {"--parametric", Takes::Value},
-    {"--channel", Takes::Value},
-    {"--lenient", Takes::Nothing},
-    {"--set", Takes::Value},
-    {"--auto-preamp", Takes::Nothing},
-    {"--save-state", Takes::Value},
-    {"--list", Takes::Nothing},
-    {"--format", Takes::Value},
-    {"--subtype", Takes::Value},
-    {"--rate", Takes::Value},
-    {"--test-signal", Takes::Value},
-    {"--quiet", Takes::Nothing},
-    {"-q", Takes::Nothing},
-    {"--help", Takes::Nothing},
-    {"-h", Takes::Nothing},
+    {"--plugin", Takes::Value},        {"--state", Takes::Value},
+    {"--parametric", Takes::Value},    {"--channel", Takes::Value},
+    {"--lenient", Takes::Nothing},     {"--set", Takes::Value},
+    {"--auto-preamp", Takes::Nothing}, {"--save-state", Takes::Value},
+    {"--list", Takes::Nothing},        {"--editor-png", Takes::Value},
+    {"--scale", Takes::Value},         {"--response", Takes::Value},
+    {"--format", Takes::Value},        {"--subtype", Takes::Value},
+    {"--rate", Takes::Value},          {"--test-signal", Takes::Value},
+    {"--quiet", Takes::Nothing},       {"-q", Takes::Nothing},
+    {"--help", Takes::Nothing},        {"-h", Takes::Nothing},
     {"--version", Takes::Nothing},
 };
 
@@ -74,6 +70,10 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
     o.saveState = value;
   else if (name == "--test-signal")
     o.testSignal = value;
+  else if (name == "--editor-png")
+    o.editorPng = value;
+  else if (name == "--response")
+    o.response = value;
   else if (name == "--format")
     o.type = value;
   else if (name == "--subtype")
@@ -96,6 +96,13 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
       return false;
     }
     o.channel = static_cast<char>(value[0] & ~0x20);
+  } else if (name == "--scale") {
+    if (value != "full" && value != "half") {
+      error = "--scale takes full or half, not \"" + value + "\"";
+      return false;
+    }
+    o.editorScale = value == "half" ? 1 : 0;
+    o.scaleGiven = true;
   } else if (name == "--rate") {
     if (ReadNumber(value, o.rate) != value.size() || o.rate <= 0.0) {
       error = "--rate takes a sample rate in Hz, not \"" + value + "\"";
@@ -175,14 +182,20 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
   const bool audio = !options.input.empty();
   if (!options.testSignal.empty()) {
     if (audio || !options.state.empty() || !options.parametric.empty() || !options.sets.empty() ||
-        !options.saveState.empty() || options.list || options.autoPreamp) {
+        !options.saveState.empty() || options.list || options.autoPreamp ||
+        !options.editorPng.empty()) {
       error = "--test-signal only writes the test signal";
       return false;
     }
     return true;
   }
-  if (!audio && options.saveState.empty() && !options.list) {
-    error = "nothing to do: give INPUT OUTPUT, --save-state FILE or --list";
+  if (!audio && options.saveState.empty() && !options.list && options.editorPng.empty()) {
+    error = "nothing to do: give INPUT OUTPUT, --save-state FILE, --list or --editor-png FILE";
+    return false;
+  }
+  if (options.editorPng.empty() && (options.scaleGiven || !options.response.empty())) {
+    error = std::string(options.scaleGiven ? "--scale" : "--response") +
+            " is for the picture of --editor-png FILE";
     return false;
   }
   if (audio && options.rate > 0.0) {

@@ -13,6 +13,10 @@ struct RenderOptions {
   std::string parametric;
   std::string saveState;
   std::string testSignal;
+  std::string editorPng;
+  std::string response; // the measurement the editor picture shows
+  int editorScale = 0;  // 0 full, 1 half
+  bool scaleGiven = false;
   std::string type;    // output file type, empty for the input's
   std::string subtype; // output sample format, empty for the input's
   std::vector<std::pair<std::string, std::string>> sets; // name, text, in command-line order

@@ -1,0 +1,54 @@
+#include "tools/render/EditorPicture.h"
+
+#include "graphics/IGraphics.h"
+#include "host/ClapHost.h"
+#include "host/HostStreams.h"
+#include "plugin/PlugExample.h"
+#include "plugin/editor/ResponsePath.h"
+#include "raster/RasterPNG.h"
+
+namespace {
+
+// The state's parameter values followed by path as its custom data.
+std::vector<uint8_t> WithResponsePath(std::vector<uint8_t> state, size_t paramBytes,
+                                      const std::string& path) {
+  state.resize(paramBytes);
+  const int32_t length = int32_t(path.size());
+  const uint8_t* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
+  state.insert(state.end(), lengthBytes, lengthBytes + sizeof length);
+  state.insert(state.end(), path.begin(), path.end());
+  return state;
+}
+
+} // namespace
+
+bool DrawEditorPicture(const EditorPicture& picture, std::vector<uint8_t>& png,
+                       std::string& error) {
+  if (picture.responsePath.size() > size_t(kMaxResponsePathBytes)) {
+    error = "the response file's path is longer than " + std::to_string(kMaxResponsePathBytes) +
+            " bytes";
+    return false;
+  }
+  ClapHost host;
+  PlugExample plug(host.Get());
+  const clap_plugin* plugin = plug.GetClapPlugin();
+  auto stateExt =
+      static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+  InputStream in(picture.responsePath.empty()
+                     ? picture.state
+                     : WithResponsePath(picture.state,
+                                        size_t(plug.ParamsSerializedSize(0, plug.NParams())),
+                                        picture.responsePath));
+  if (!plugin->init(plugin) || !plugin->activate(plugin, picture.sampleRate, 1, 1024) ||
+      !stateExt->load(plugin, in.Get())) {
+    error = "the editor could not take the plug-in's state";
+    return false;
+  }
+  IGraphics* graphics = plug.GetGraphics();
+  const bool drawn =
+      graphics->DrawFullFrame(picture.scale) && RasterEncodePNG(*graphics->GetDrawBitmap(), &png);
+  plugin->deactivate(plugin);
+  if (!drawn)
+    error = "the editor could not be drawn";
+  return drawn;
+}
