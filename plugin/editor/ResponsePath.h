@@ -5,6 +5,10 @@
 
 #include "framework/Containers.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 constexpr int kMaxResponsePathBytes = 1024;
 
 class ResponsePath {
@@ -21,3 +25,9 @@ public:
 private:
   FastString mText;
 };
+
+// A saved state (or preset) whose parameter values take its first paramBytes bytes, with its
+// response-file path replaced by path: what a project saved with that file holds. For tools that
+// show a state with another measurement.
+std::vector<uint8_t> WithResponsePath(std::vector<uint8_t> state, size_t paramBytes,
+                                      const std::string& path);

@@ -1,7 +1,9 @@
 #include "tests/editor/EditorInstance.h"
 
 #include "graphics/IControls.h"
+#include "plugin/editor/ResponsePath.h"
 #include "plugin/editor/miFileSelector.h"
+#include "tests/support/ParamIds.h"
 
 #include <mutex>
 
@@ -65,13 +67,7 @@ std::string EditorInstance::Path() {
 }
 
 std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path) {
-  constexpr size_t kParamBytes = 341;
-  state.resize(kParamBytes);
-  const int32_t length = int32_t(path.size());
-  const uint8_t* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
-  state.insert(state.end(), lengthBytes, lengthBytes + 4);
-  state.insert(state.end(), path.begin(), path.end());
-  return state;
+  return WithResponsePath(std::move(state), size_t(ParamId::kStateParamBytes), path);
 }
 
 const RasterBitmap* EditorInstance::Render(int scale) {

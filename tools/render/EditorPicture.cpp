@@ -7,21 +7,6 @@
 #include "plugin/editor/ResponsePath.h"
 #include "raster/RasterPNG.h"
 
-namespace {
-
-// The state's parameter values followed by path as its custom data.
-std::vector<uint8_t> WithResponsePath(std::vector<uint8_t> state, size_t paramBytes,
-                                      const std::string& path) {
-  state.resize(paramBytes);
-  const int32_t length = int32_t(path.size());
-  const uint8_t* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
-  state.insert(state.end(), lengthBytes, lengthBytes + sizeof length);
-  state.insert(state.end(), path.begin(), path.end());
-  return state;
-}
-
-} // namespace
-
 bool DrawEditorPicture(const EditorPicture& picture, std::vector<uint8_t>& png,
                        std::string& error) {
   if (picture.responsePath.size() > size_t(kMaxResponsePathBytes)) {
