@@ -41,7 +41,7 @@ void FullEditorRedraw(benchmark::State& state) {
     plug.GetParam(gain)->SetNormalized(0.3 + 0.4 * (band % 3) / 2.0);
     plug.OnParamChange(gain);
   }
-  IGraphics* graphics = plug.GetGraphics();
+  IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
   const int scale = int(state.range(0));
   graphics->DrawFullFrame(scale);
   for (auto _ : state) {
