@@ -2,6 +2,7 @@
 // each checked by what a host receives from the real params flush.
 #include "graphics/IControls.h"
 #include "tests/editor/EditorInstance.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(EditorMouse, KnobDragsCoarseAndFineAndDoubleClickRestoresTheDefault) {
 TEST(EditorMouse, WheelStepsInATimedGesture) {
   EditorInstance e;
   const int x = BandX(2), y = 894 + 36; // band 2's Q knob
-  const double before = e.plug.GetParam(23)->GetNormalized();
+  const double before = e.plug.GetParam(ParamId::BandQ(2))->GetNormalized();
   e.graphics->OnMouseWheel(x, y, kWheel, 1.0f);
   e.graphics->OnMouseWheel(x, y, kWheel, 1.0f);
   // The flush reports each change at the value the parameter has then.
@@ -85,7 +86,7 @@ TEST(EditorMouse, TargetPlateTakesFourHundredFortyEightUnitsFromZeroTo120) {
   EditorInstance e;
   Drag(e, 1500, 820, -448, kLeft);
   EXPECT_EQ(e.Flush(), (Events{"begin 56", "value 56 1", "end 56"}));
-  EXPECT_EQ(e.plug.GetParam(56)->GetNormalized(), 1.0);
+  EXPECT_EQ(e.plug.GetParam(ParamId::kTargetLevel)->GetNormalized(), 1.0);
   EXPECT_EQ(e.graphics->GetControl(kTargetKnob)->GetValue(), 1.0);
 }
 
@@ -105,12 +106,12 @@ TEST(EditorMouse, SplashSpotShowsTheSplashWhichTakesTheClicksUnderIt) {
   EXPECT_EQ(e.Flush(), (Events{"begin 60", "value 60 1", "end 60"}));
   EXPECT_FALSE(e.graphics->GetControl(kSplash)->IsHidden());
 
-  const double gain = e.plug.GetParam(31)->GetNormalized();
+  const double gain = e.plug.GetParam(ParamId::BandGain(5))->GetNormalized();
   Drag(e, BandX(5), 790 + 36, -72, kLeft); // band 5's gain knob lies under the splash
   for (const std::string& event : e.Flush())
     EXPECT_EQ(event.find("value"), std::string::npos)
         << "the click reached the controls: " << event;
-  EXPECT_EQ(e.plug.GetParam(31)->GetNormalized(), gain);
+  EXPECT_EQ(e.plug.GetParam(ParamId::BandGain(5))->GetNormalized(), gain);
 
   Click(e, 190, 1030);
   EXPECT_EQ(e.Flush(), (Events{"begin 60", "value 60 0", "end 60"}));

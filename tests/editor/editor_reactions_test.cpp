@@ -2,12 +2,15 @@
 // labels, the output and rate labels, the file-status label, the splash and the graph's redraws.
 #include "graphics/IControls.h"
 #include "tests/editor/EditorInstance.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using namespace ParamId;
 
 constexpr int kStatusLabel = 4, kRateLabel = 5, kGraph = 3, kOutLabel = 74, kSplash = 115;
 
@@ -16,7 +19,7 @@ int BandLabel(int band, int value) {
   return 77 + 3 * (band - 1) + value;
 }
 
-double Normalized(EditorInstance& e, int idx, double plain) {
+double Normalized(EditorInstance& e, clap_id idx, double plain) {
   return e.plug.GetParam(idx)->ToNormalized(plain);
 }
 
@@ -29,18 +32,19 @@ TEST(EditorReactions, ValueLabelsShowThePlainValues) {
   EXPECT_EQ(e.LabelText(kOutLabel), "0.0");
 
   const struct {
-    int param, label;
+    clap_id param;
+    int label;
     double plain;
     const char* text;
   } cases[] = {
-      {24, BandLabel(3, 0), 999.4, "999"},
-      {24, BandLabel(3, 0), 1000.0, "1.00 k"},
-      {24, BandLabel(3, 0), 20000.0, "20.00 k"},
-      {31, BandLabel(5, 1), -6.0, "-6.0 dB"},
-      {31, BandLabel(5, 1), -24.0, "-24.0 dB"},
-      {53, BandLabel(12, 2), 2.5, "2.50"},
-      {58, kOutLabel, 12.0, "12.0"},
-      {58, kOutLabel, -3.25, "-3.2"},
+      {BandFreq(3), BandLabel(3, 0), 999.4, "999"},
+      {BandFreq(3), BandLabel(3, 0), 1000.0, "1.00 k"},
+      {BandFreq(3), BandLabel(3, 0), 20000.0, "20.00 k"},
+      {BandGain(5), BandLabel(5, 1), -6.0, "-6.0 dB"},
+      {BandGain(5), BandLabel(5, 1), -24.0, "-24.0 dB"},
+      {BandQ(12), BandLabel(12, 2), 2.5, "2.50"},
+      {kOut, kOutLabel, 12.0, "12.0"},
+      {kOut, kOutLabel, -3.25, "-3.2"},
   };
   for (const auto& c : cases) {
     e.Set(c.param, Normalized(e, c.param, c.plain));
@@ -69,9 +73,9 @@ TEST(EditorReactions, SplashFollowsItsParameter) {
   EditorInstance e;
   IControl* splash = e.graphics->GetControl(kSplash);
   EXPECT_TRUE(splash->IsHidden()) << "a new instance shows its splash";
-  e.Set(60, 1.0);
+  e.Set(kSplashScreen, 1.0);
   EXPECT_FALSE(splash->IsHidden());
-  e.Set(60, 0.0);
+  e.Set(kSplashScreen, 0.0);
   EXPECT_TRUE(splash->IsHidden());
 }
 
@@ -81,12 +85,13 @@ TEST(EditorReactions, GraphRedrawsAfterWhatItShows) {
   // Band switch, view switch, types, a band value, target, bypass: each asks for a redraw; the
   // output gain does not change the graph.
   const struct {
-    int param;
+    clap_id param;
     double value;
     bool redraws;
-  } cases[] = {{2, 0.0, true},  {13, 0.0, true}, {16, 1.0, true}, {17, 1.0, true},
-               {25, 0.2, true}, {56, 0.5, true}, {59, 1.0, true}, {58, 0.7, false},
-               {54, 1.0, true}, {55, 1.0, true}};
+  } cases[] = {{BandOn(3), 0.0, true},   {kFrGraph, 0.0, true},    {kTypeBand1, 1.0, true},
+               {kTypeBand12, 1.0, true}, {BandGain(3), 0.2, true}, {kTargetLevel, 0.5, true},
+               {kBypass, 1.0, true},     {kOut, 0.7, false},       {kFreqResponse, 1.0, true},
+               {kSeparator, 1.0, true}};
   for (const auto& c : cases) {
     e.Render(kScaleHalf);
     ASSERT_FALSE(graph->GetFlags() & kControlDirty);
@@ -102,9 +107,9 @@ TEST(EditorReactions, StatusLabelReportsAMissingFileAfterReadingIt) {
   ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), missing)));
   EXPECT_EQ(e.LabelText(kStatusLabel), "FILE NOT FOUND: " + missing);
 
-  e.Set(57, 1.0); // unload: the path goes, the label stays until the next load
+  e.Set(kUnloadResponse, 1.0); // unload: the path goes, the label stays until the next load
   EXPECT_EQ(e.LabelText(kStatusLabel), "FILE NOT FOUND: " + missing);
-  e.Set(54, 0.0);
+  e.Set(kFreqResponse, 0.0);
   EXPECT_EQ(e.LabelText(kStatusLabel), "");
 }
 

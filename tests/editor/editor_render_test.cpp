@@ -2,6 +2,7 @@
 // tests/data/graphics: QUILLMOOR_UPDATE_GOLDEN=1 rewrites them.
 #include "tests/editor/EditorInstance.h"
 #include "tests/graphics/GoldenImage.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,22 @@ const Look kLooks[] = {
     {"measurement",
      [](EditorInstance& e) {
        ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), kMeasurement)));
-       e.Set(56, 0.1); // 12 dB subtracted from the measurement
-       e.Set(19 + 3 * 2, 0.4);
-       e.Set(20 + 3 * 2, 0.6);
+       e.Set(ParamId::kTargetLevel, 0.1); // 12 dB subtracted from the measurement
+       e.Set(ParamId::BandGain(3), 0.4);
+       e.Set(ParamId::BandQ(3), 0.6);
      }},
     {"bands-off",
      [](EditorInstance& e) {
        for (int band : {2, 5, 9, 12})
-         e.Set(band - 1, 0.0);
-       e.Set(19 + 3 * 4, 0.2); // a switched-off band's setting shows on its handle only
+         e.Set(ParamId::BandOn(band), 0.0);
+       e.Set(ParamId::BandGain(5), 0.2); // a switched-off band's setting shows on its handle only
      }},
     {"bypassed",
      [](EditorInstance& e) {
-       e.Set(19 + 3 * 6, 0.75);
-       e.Set(59, 1.0);
+       e.Set(ParamId::BandGain(7), 0.75);
+       e.Set(ParamId::kBypass, 1.0);
      }},
-    {"splash", [](EditorInstance& e) { e.Set(60, 1.0); }},
+    {"splash", [](EditorInstance& e) { e.Set(ParamId::kSplashScreen, 1.0); }},
 };
 
 TEST(EditorRender, WholeEditorAtBothScales) {
