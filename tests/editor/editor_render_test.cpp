@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,3 +58,58 @@ TEST(EditorRender, WholeEditorAtBothScales) {
 }
 
 } // namespace
+
+// Every change redraws all it drew: wide texts replaced by narrow ones, the fader and the plate
+// moved, a status that goes, each change redrawn on its own and its area copied to a screen as the
+// window does. The screen then shows what an editor drawn afresh with the final settings shows.
+TEST(EditorRender, ScreenAfterEachRedrawShowsNoStalePixels) {
+  using Change = std::pair<clap_id, double>;
+  std::vector<Change> wide = {{ParamId::kOut, 0.0}, {ParamId::kTargetLevel, 1.0}};
+  std::vector<Change> narrow = {{ParamId::kUnloadResponse, 1.0},
+                                {ParamId::kFreqResponse, 0.0},
+                                {ParamId::kOut, 0.5},
+                                {ParamId::kTargetLevel, 0.0}};
+  for (int band = 1; band <= 12; ++band) {
+    wide.push_back({ParamId::BandGain(band), 0.0});
+    wide.push_back({ParamId::BandFreq(band), 0.995});
+    narrow.push_back({ParamId::BandGain(band), 0.5});
+    narrow.push_back({ParamId::BandFreq(band), 0.1});
+  }
+  const auto setUp = [&](EditorInstance& e) {
+    ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), "/no such folder/Headphone Measurement.csv")));
+    for (const Change& change : wide)
+      e.Set(change.first, change.second);
+  };
+  for (int scale : {kScaleFull, kScaleHalf}) {
+    EditorInstance redrawn;
+    setUp(redrawn);
+    const RasterBitmap& drawn = *redrawn.Render(scale);
+    std::vector<uint32_t> screen(size_t(drawn.GetWidth()) * drawn.GetHeight());
+    const auto copyToScreen = [&](const IRECT& area) {
+      for (int y = area.T >> scale; y < std::min(area.B >> scale, drawn.GetHeight()); ++y)
+        for (int x = area.L >> scale; x < std::min(area.R >> scale, drawn.GetWidth()); ++x)
+          screen[size_t(y) * drawn.GetWidth() + x] = drawn.GetBits()[y * drawn.GetRowSpan() + x];
+    };
+    copyToScreen(IRECT(0, 0, 1600, 1054));
+    for (const Change& change : narrow) {
+      redrawn.Set(change.first, change.second);
+      IRECT area;
+      if (redrawn.graphics->IsDirty(&area)) {
+        redrawn.graphics->Draw(&area);
+        copyToScreen(area);
+      }
+    }
+
+    EditorInstance fresh;
+    setUp(fresh);
+    for (const Change& change : narrow)
+      fresh.Set(change.first, change.second);
+    const RasterBitmap& expected = *fresh.Render(scale);
+    int stale = 0;
+    for (int y = 0; y < expected.GetHeight(); ++y)
+      for (int x = 0; x < expected.GetWidth(); ++x)
+        stale += screen[size_t(y) * expected.GetWidth() + x] !=
+                 expected.GetBits()[y * expected.GetRowSpan() + x];
+    EXPECT_EQ(stale, 0) << "scale " << scale << ": pixels left from before the changes";
+  }
+}
