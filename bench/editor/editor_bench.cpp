@@ -22,8 +22,8 @@ void LoadMeasurement(PlugExample& plug) {
   auto state = static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
   OutputStream out;
   state->save(plugin, out.Get());
-  const std::vector<uint8_t> bytes =
-      WithResponsePath(out.bytes, size_t(plug.ParamsSerializedSize(0, plug.NParams())), kMeasurement);
+  const std::vector<uint8_t> bytes = WithResponsePath(
+      out.bytes, size_t(plug.ParamsSerializedSize(0, plug.NParams())), kMeasurement);
   InputStream in(bytes);
   state->load(plugin, in.Get());
 }
