@@ -144,7 +144,9 @@ TEST(EditorLink, EditorOperationsWithoutAnEditorAreHarmless) {
   EXPECT_TRUE(plug.mCalls.empty());
 }
 
-// An editor as the base sees it: what it is asked, in order, into a log that outlives it.
+// An editor as the base sees it: what it is asked, in order, into a log that outlives it. Called
+// where the base calls an editor: the editor thread, and SetParameterFromPlug on whichever thread
+// applies a change.
 class RecordingEditor : public IEditor {
 public:
   explicit RecordingEditor(Calls* log) : mLog(log) {}
