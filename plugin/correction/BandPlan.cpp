@@ -19,6 +19,10 @@ bool Within(double value, const ParamRange& range) {
   return value >= range.min && value <= range.max;
 }
 
+double Clamp(double value, const ParamRange& range) {
+  return std::clamp(value, range.min, range.max);
+}
+
 // The first range that the filter leaves, or an empty text.
 std::string OutOfRange(const ParametricFilter& f, const BandLimits& limits) {
   if (!Within(f.frequency, limits.frequency))
@@ -30,8 +34,9 @@ std::string OutOfRange(const ParametricFilter& f, const BandLimits& limits) {
   return std::string();
 }
 
-BandSetting Band(const ParametricFilter& f) {
-  return BandSetting{true, f.kind, f.frequency, f.gain, f.q};
+BandSetting Band(const ParametricFilter& f, const BandLimits& limits) {
+  return BandSetting{true, f.kind, Clamp(f.frequency, limits.frequency), Clamp(f.gain, limits.gain),
+                     Clamp(f.q, limits.q)};
 }
 
 } // namespace
@@ -48,18 +53,14 @@ FilterKind KindOf(EQ_type type) {
                               : FilterKind::Peaking;
 }
 
-bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan,
-               Diagnostics& diag) {
+void PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan) {
   plan = BandPlan();
   int shelfLine[2] = {0, 0};
   std::vector<ParametricFilter> peaks;
   for (const ParametricFilter& f : eq.filters) {
     const std::string outside = OutOfRange(f, limits);
-    if (!outside.empty()) {
-      if (!diag.Fault(f.line, outside, "the filter"))
-        return false;
-      continue;
-    }
+    if (!outside.empty())
+      plan.misfits.push_back(Misfit{f.line, outside});
     if (f.kind == FilterKind::Peaking) {
       peaks.push_back(f);
       continue;
@@ -67,16 +68,14 @@ bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan,
     const bool low = f.kind == FilterKind::LowShelf;
     int& first = shelfLine[low ? 0 : 1];
     if (first) {
-      if (!diag.Fault(f.line,
-                      std::string("a second ") + (low ? "low" : "high") +
-                          " shelf (the equaliser has one, taken by line " + std::to_string(first) +
-                          ")",
-                      "the filter"))
-        return false;
+      if (outside.empty())
+        plan.misfits.push_back(Misfit{f.line, std::string("a second ") + (low ? "low" : "high") +
+                                                  " shelf (the equaliser has one, taken by line " +
+                                                  std::to_string(first) + ")"});
       continue;
     }
     first = f.line;
-    plan.bands[low ? kLowShelfBand : kHighShelfBand] = Band(f);
+    plan.bands[low ? kLowShelfBand : kHighShelfBand] = Band(f, limits);
   }
 
   std::vector<int> slots;
@@ -87,11 +86,8 @@ bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan,
   if (peaks.size() > slots.size() && !shelfLine[1])
     slots.push_back(kHighShelfBand);
   for (size_t i = slots.size(); i < peaks.size(); ++i)
-    if (!diag.Fault(peaks[i].line,
-                    "one filter more than the equaliser's " + std::to_string(kBandCount) +
-                        " bands hold",
-                    "the filter"))
-      return false;
+    plan.misfits.push_back(Misfit{peaks[i].line, "one filter more than the equaliser's " +
+                                                     std::to_string(kBandCount) + " bands hold"});
   if (peaks.size() > slots.size())
     peaks.resize(slots.size());
   std::stable_sort(peaks.begin(), peaks.end(),
@@ -99,15 +95,12 @@ bool PlanBands(const ParametricEq& eq, const BandLimits& limits, BandPlan& plan,
                      return a.frequency < b.frequency;
                    });
   for (size_t i = 0; i < peaks.size(); ++i)
-    plan.bands[slots[i]] = Band(peaks[i]);
+    plan.bands[slots[i]] = Band(peaks[i], limits);
 
-  plan.out = eq.preamp;
-  if (!Within(eq.preamp, limits.out)) {
-    plan.out = std::clamp(eq.preamp, limits.out.min, limits.out.max);
-    char dropped[64];
-    std::snprintf(dropped, sizeof(dropped), "%g dB of it", eq.preamp - plan.out);
-    if (!diag.Fault(eq.preampLine, Range("preamp total", eq.preamp, limits.out, " dB"), dropped))
-      return false;
-  }
-  return true;
+  plan.out = Clamp(eq.preamp, limits.out);
+  if (!Within(eq.preamp, limits.out))
+    plan.misfits.push_back(
+        Misfit{eq.preampLine, Range("preamp total", eq.preamp, limits.out, " dB")});
+  std::stable_sort(plan.misfits.begin(), plan.misfits.end(),
+                   [](const Misfit& a, const Misfit& b) { return a.line < b.line; });
 }

@@ -12,8 +12,9 @@ const int kCoarsePoints = 4000;
 const double kLowestGridFrequency = 1.0;
 const int kRefineSteps = 80;
 
-// The band as the plug-in designs it, with the plug-in's own coefficient code.
-EQ_filter Design(const BandSetting& band, double sampleRate) {
+} // namespace
+
+EQ_filter DesignBand(const BandSetting& band, double sampleRate) {
   EQ_filter filter;
   filter.sampleRate = sampleRate;
   filter.frequency = band.frequency;
@@ -24,12 +25,10 @@ EQ_filter Design(const BandSetting& band, double sampleRate) {
   return filter;
 }
 
-} // namespace
-
 double BandResponseDb(const BandSetting& band, double sampleRate, double frequency) {
   if (!band.on)
     return 0.0;
-  return BandMagnitudeDb(Design(band, sampleRate), frequency);
+  return BandMagnitudeDb(DesignBand(band, sampleRate), frequency);
 }
 
 double CurveDb(const BandSetting (&bands)[kBandCount], double sampleRate, double frequency) {

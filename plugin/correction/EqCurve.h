@@ -4,6 +4,10 @@
 // full scale follows.
 
 #include "plugin/correction/BandPlan.h"
+#include "plugin/dsp/EQ_filter.h"
+
+// The band as the plug-in designs it, with the plug-in's own coefficient code.
+EQ_filter DesignBand(const BandSetting& band, double sampleRate);
 
 // Magnitude in dB of one band at frequency (Hz); 0 for a band that is off.
 double BandResponseDb(const BandSetting& band, double sampleRate, double frequency);

@@ -29,19 +29,11 @@ const FilterType kFilterTypes[] = {
 
 // Equalizer APO commands that change the sound in ways twelve bands cannot take.
 const char* const kUnmappableCommands[] = {
-    "GraphicEQ", "Convolution", "Delay", "Copy",  "Include",           "Eval",
-    "If",        "ElseIf",      "Else",  "EndIf", "LoudnessCorrection"};
+    "Convolution", "Delay",  "Copy", "Include", "Eval",
+    "If",          "ElseIf", "Else", "EndIf",   "LoudnessCorrection"};
 
 bool Same(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
-}
-
-std::string Trim(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t");
-  if (begin == std::string::npos)
-    return std::string();
-  size_t end = s.find_last_not_of(" \t");
-  return s.substr(begin, end - begin + 1);
 }
 
 std::vector<std::string> Tokens(const std::string& s) {
@@ -145,8 +137,7 @@ bool ReadFilterWords(FilterWords& words, FilterLine& f, std::string& why) {
 }
 
 // Turns the widths of a filter line into the cookbook Q and the design frequency.
-bool ConvertFilter(const FilterLine& f, double sampleRate, ParametricFilter& out,
-                   std::string& why) {
+bool ConvertWidth(const FilterLine& f, double sampleRate, ParametricFilter& out, std::string& why) {
   out.kind = f.type->kind;
   out.frequency = f.frequency;
   out.gain = f.gain;
@@ -193,6 +184,23 @@ bool ConvertFilter(const FilterLine& f, double sampleRate, ParametricFilter& out
   return true;
 }
 
+// A filter at or above half the sample rate has no response at that rate; a Fc of 0 has none.
+bool ConvertFilter(const FilterLine& f, double sampleRate, ParametricFilter& out,
+                   std::string& why) {
+  if (!(f.frequency > 0.0)) {
+    why = "Fc " + FormatNumber("%g Hz", f.frequency) + " is no frequency";
+    return false;
+  }
+  if (!ConvertWidth(f, sampleRate, out, why))
+    return false;
+  if (out.frequency >= sampleRate / 2.0) {
+    why = "Fc " + FormatNumber("%g Hz", out.frequency) + " is at or above half the sample rate " +
+          FormatNumber("%g Hz", sampleRate);
+    return false;
+  }
+  return true;
+}
+
 // Which of the stereo channels a "Channel:" section reaches.
 struct Section {
   bool left = true;
@@ -229,11 +237,14 @@ public:
       return true;
     }
     const bool preamp = Same(command, "Preamp");
-    if (preamp || IsFilterCommand(command)) {
+    const bool graphic = Same(command, "GraphicEQ");
+    if (preamp || graphic || IsFilterCommand(command)) {
       mSawEqLine = true;
       const Reach reach = Reached(line, text);
       if (reach != Reach::Applies)
         return reach == Reach::Skipped;
+      if (graphic)
+        return Graphic(body, line);
       return preamp ? Preamp(body, line, text) : Filter(body, line, text);
     }
     for (const char* name : kUnmappableCommands)
@@ -280,6 +291,15 @@ private:
       return mDiag.Fault(line, Quote(text) + ": expected Preamp: <gain> dB", "the line");
     mEq.preamp += gain;
     mEq.preampLine = line;
+    return true;
+  }
+
+  bool Graphic(const std::string& body, int line) {
+    GraphicCurve curve{{}, line};
+    std::string why;
+    if (!ParseGraphicPoints(body, curve.points, why))
+      return mDiag.Fault(line, "GraphicEQ " + why, "the line");
+    mEq.graphics.push_back(curve);
     return true;
   }
 
@@ -343,7 +363,7 @@ bool ParseParametric(const std::string& text, const ParametricSettings& settings
   }
   // Some other file given by mistake would otherwise switch every band off without a word.
   if (!parser.SawEqLine()) {
-    diag.error = "holds no Preamp or Filter line; it is no parametric EQ file";
+    diag.error = "holds no Preamp, Filter or GraphicEQ line; it is no parametric EQ file";
     return false;
   }
   return true;

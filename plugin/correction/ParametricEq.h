@@ -1,8 +1,11 @@
 #pragma once
 // Reader of the parametric-EQ text files that headphone correction is exchanged in: AutoEq's
-// ParametricEQ.txt, Equalizer APO's "Preamp:" and "Filter:" lines, REW's filter-settings export.
+// ParametricEQ.txt and GraphicEQ lines, Equalizer APO's "Preamp:", "Filter:" and "GraphicEQ:"
+// lines, REW's filter-settings export.
 // Widths are converted the way Equalizer APO designs its biquads, so that the equaliser's
 // cookbook bands reproduce the file's curve exactly.
+
+#include "plugin/correction/GraphicEq.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@ struct ParametricEq {
   double preamp = 0.0;
   int preampLine = 0;                    // the last "Preamp:" line, 0 when there is none
   std::vector<ParametricFilter> filters; // enabled filters in file order
+  std::vector<GraphicCurve> graphics;    // GraphicEQ lines, which add up
 };
 
 // Faults in the input: the first one is the error, or with lenient every one becomes a warning

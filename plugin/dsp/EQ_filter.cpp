@@ -10,11 +10,9 @@ double DesignFrequency(const EQ_filter& band) {
   return band.frequency < limit ? band.frequency : limit;
 }
 
-} // namespace
-
-void UpdateCoefficients(EQ_filter& band) {
+void Design(EQ_filter& band, double frequency) {
   const double A = std::pow(10.0, band.gain * 0.025);
-  const double w0 = DesignFrequency(band) * kTwoPi / band.sampleRate;
+  const double w0 = frequency * kTwoPi / band.sampleRate;
   const double alpha = std::sin(w0) / (band.Q + band.Q);
   band.A = A;
   band.w0 = w0;
@@ -53,6 +51,16 @@ void UpdateCoefficients(EQ_filter& band) {
   default:
     break;
   }
+}
+
+} // namespace
+
+void UpdateCoefficients(EQ_filter& band) {
+  Design(band, DesignFrequency(band));
+}
+
+void DesignAtSetFrequency(EQ_filter& band) {
+  Design(band, band.frequency);
 }
 
 void ClearHistories(EQ_filter& band) {

@@ -43,6 +43,10 @@ constexpr double kNyquistDesignRatio = 0.99;
 // Recomputes A, w0, alpha and, for the three known types, the six coefficients. Histories are kept.
 void UpdateCoefficients(EQ_filter& band);
 
+// The same design at the set frequency even above the limit: the curve of a filter that a file
+// describes, which the audio loop never runs.
+void DesignAtSetFrequency(EQ_filter& band);
+
 // Zeroes both channels' histories (the host's reset); coefficients are kept.
 void ClearHistories(EQ_filter& band);
 
