@@ -23,8 +23,7 @@ void Check(const std::string& text, double sampleRate, char channel, bool lenien
   if (!ParseParametric(text, {sampleRate, channel}, eq, diag))
     return;
   BandPlan plan;
-  if (!PlanBands(eq, kLimits, plan, diag))
-    return;
+  PlanBands(eq, kLimits, plan);
   if (!Within(plan.out, kLimits.out))
     std::abort();
   for (const BandSetting& band : plan.bands)

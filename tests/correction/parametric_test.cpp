@@ -111,7 +111,8 @@ TEST(ParametricParse, RefusesAFileWithoutFilterOrPreampLines) {
   Diagnostics lenient;
   lenient.lenient = true;
   EXPECT_FALSE(ParseParametric("frequency,raw\n20.00,-6.91\n20.20,-6.87\n", kAt48k, eq, lenient));
-  EXPECT_NE(lenient.error.find("no Preamp or Filter line"), std::string::npos) << lenient.error;
+  EXPECT_NE(lenient.error.find("no Preamp, Filter or GraphicEQ line"), std::string::npos)
+      << lenient.error;
   EXPECT_TRUE(Parse("Filter 1: OFF PK Fc 100 Hz Gain 1 dB Q 1\n").filters.empty())
       << "a file whose filters are all off is a flat correction";
 }
@@ -139,7 +140,17 @@ TEST(ParametricParse, FaultsNameTheLineOrAreDroppedWhenLenient) {
       {"Filter: MAYBE PK Fc 100 Hz Gain 3 dB Q 1", 2, "expected ON or OFF"},
       {"Filter 5: ON", 2, "no filter type"},
       {"Preamp: loud", 2, "expected Preamp"},
-      {"GraphicEQ: 20 0; 100 3", 2, "GraphicEQ cannot be done"},
+      {"Convolution: room.wav", 2, "Convolution cannot be done"},
+      {"Filter: ON PK Fc 0 Hz Gain 3 dB Q 1", 2, "Fc 0 Hz is no frequency"},
+      {"Filter: ON PK Fc 24000 Hz Gain 3 dB Q 1", 2, "at or above half the sample rate 48000 Hz"},
+      {"GraphicEQ: 20 0; 100 3; 50 1", 2, "point 3 \"50 1\": frequencies must rise"},
+      {"GraphicEQ: 20 0; 100 3; 100 1", 2, "frequency 100 Hz given twice"},
+      {"GraphicEQ: -20 0; 100 3", 2, "point 1 \"-20 0\": a frequency must be above 0 Hz"},
+      {"GraphicEQ: 20 0; 100 loud", 2,
+       "point 2 \"100 loud\": expected a frequency in Hz and a gain"},
+      {"GraphicEQ: 20 0;; 100 3", 2, "point 2 \"\": expected a frequency"},
+      {"GraphicEQ: 20 nan", 2, "expected a frequency in Hz and a gain"},
+      {"GraphicEQ:", 2, "GraphicEQ no points"},
       {"Channel: L\nFilter: ON PK Fc 100 Hz Gain 3 dB Q 1\nChannel: all", 3, "--channel"},
   };
   for (const FaultCase& c : cases) {
@@ -159,6 +170,20 @@ TEST(ParametricParse, FaultsNameTheLineOrAreDroppedWhenLenient) {
     EXPECT_NE(lenient.warnings[0].find("dropped"), std::string::npos) << lenient.warnings[0];
     EXPECT_EQ(eq.filters.size(), 2u) << c.text << ": only the two good lines stay";
   }
+}
+
+TEST(ParametricParse, ReadsGraphicEqLinesAsCurves) {
+  const ParametricEq eq = Parse("Preamp: -6.1 dB\nGraphicEQ: 20 -6.1; 100 0,5; 1000 +2 ;\n");
+  ASSERT_EQ(eq.graphics.size(), 1u);
+  const GraphicCurve& curve = eq.graphics[0];
+  EXPECT_EQ(curve.line, 2);
+  ASSERT_EQ(curve.points.size(), 3u);
+  EXPECT_EQ(curve.points[1].frequency, 100.0);
+  EXPECT_EQ(curve.points[1].gain, 0.5);
+  EXPECT_EQ(GraphicLevelDb(curve.points, 10.0), -6.1) << "flat below the first point";
+  EXPECT_EQ(GraphicLevelDb(curve.points, 20000.0), 2.0) << "flat above the last point";
+  EXPECT_NEAR(GraphicLevelDb(curve.points, std::sqrt(100.0 * 1000.0)), 1.25, 1e-12)
+      << "straight on a logarithmic axis";
 }
 
 TEST(ParametricParse, ChannelPicksItsSection) {
@@ -192,8 +217,7 @@ TEST(ParametricParse, ChannelPicksItsSection) {
 
 BandPlan Plan(const std::string& text) {
   BandPlan plan;
-  Diagnostics diag;
-  EXPECT_TRUE(PlanBands(Parse(text), kLimits, plan, diag)) << diag.error;
+  PlanBands(Parse(text), kLimits, plan);
   return plan;
 }
 
@@ -246,68 +270,95 @@ TEST(BandPlan, PeaksTakeTheShelfBandsOnlyWhenTheyNeedThem) {
   EXPECT_EQ(withLowShelf.bands[11].frequency, 1100.0);
 }
 
-TEST(BandPlan, RefusesWhatTheBandsCannotHold) {
-  const FaultCase cases[] = {
-      {"Filter: ON LSC Fc 50 Hz Gain 2 dB Q 0.7\nFilter: ON LS Fc 60 Hz Gain 2 dB", 2,
-       "a second low shelf (the equaliser has one, taken by line 1)"},
-      {"Filter: ON HSC Fc 5000 Hz Gain 2 dB Q 0.7\nFilter: ON HSC Fc 6000 Hz Gain 2 dB Q 0.7", 2,
-       "a second high shelf"},
-      {"Filter: ON PK Fc 25000 Hz Gain 2 dB Q 1", 1, "frequency 25000 Hz is outside"},
-      {"Filter: ON PK Fc 10 Hz Gain 2 dB Q 1", 1, "frequency 10 Hz is outside"},
-      {"Filter: ON PK Fc 100 Hz Gain 30 dB Q 1", 1, "gain 30 dB is outside"},
-      {"Filter: ON PK Fc 100 Hz Gain 2 dB Q 20", 1, "Q 20 is outside"},
-      {"Filter: ON PK Fc 100 Hz Gain 2 dB BW Oct 8", 1, "is outside the equaliser's 0.3..12"},
-  };
-  for (const FaultCase& c : cases) {
-    const std::string line = "line " + std::to_string(c.line) + ": ";
-    BandPlan plan;
-    Diagnostics strict;
-    EXPECT_FALSE(PlanBands(Parse(c.text), kLimits, plan, strict)) << c.text;
-    EXPECT_EQ(strict.error.rfind(line, 0), 0u) << strict.error;
-    EXPECT_NE(strict.error.find(c.says), std::string::npos) << strict.error;
+struct MisfitCase {
+  const char* text;
+  int line;
+  const char* says;
+  int band;           // where the start of the fit puts the line's filter, -1 for nowhere
+  BandSetting placed; // the clamped filter there
+};
 
-    Diagnostics lenient;
-    lenient.lenient = true;
-    ASSERT_TRUE(PlanBands(Parse(c.text), kLimits, plan, lenient)) << lenient.error;
-    ASSERT_EQ(lenient.warnings.size(), 1u) << c.text;
-    EXPECT_NE(lenient.warnings[0].find("the filter dropped"), std::string::npos)
-        << lenient.warnings[0];
+TEST(BandPlan, ListsWhatTheBandsCannotHoldAndStartsAsNearAsTheyAllow) {
+  const MisfitCase cases[] = {
+      {"Filter: ON LSC Fc 50 Hz Gain 2 dB Q 0.7\nFilter: ON LS Fc 60 Hz Gain 2 dB",
+       2,
+       "a second low shelf (the equaliser has one, taken by line 1)",
+       -1,
+       {}},
+      {"Filter: ON HSC Fc 5000 Hz Gain 2 dB Q 0.7\nFilter: ON HSC Fc 6000 Hz Gain 2 dB Q 0.7",
+       2,
+       "a second high shelf",
+       -1,
+       {}},
+      {"Filter: ON PK Fc 21000 Hz Gain 2 dB Q 1",
+       1,
+       "frequency 21000 Hz is outside",
+       1,
+       {true, FilterKind::Peaking, 20000, 2, 1}},
+      {"Filter: ON PK Fc 10 Hz Gain 2 dB Q 1",
+       1,
+       "frequency 10 Hz is outside",
+       1,
+       {true, FilterKind::Peaking, 20, 2, 1}},
+      {"Filter: ON PK Fc 100 Hz Gain 30 dB Q 1",
+       1,
+       "gain 30 dB is outside",
+       1,
+       {true, FilterKind::Peaking, 100, 24, 1}},
+      {"Filter: ON PK Fc 100 Hz Gain 2 dB Q 20",
+       1,
+       "Q 20 is outside",
+       1,
+       {true, FilterKind::Peaking, 100, 2, 12}},
+      {"Filter: ON PK Fc 100 Hz Gain -3 dB Q 0.18",
+       1,
+       "Q 0.18 is outside the equaliser's 0.3..12",
+       1,
+       {true, FilterKind::Peaking, 100, -3, 0.3}},
+      {"Filter: ON LSC Fc 100 Hz Gain -30 dB Q 0.7",
+       1,
+       "gain -30 dB is outside",
+       0,
+       {true, FilterKind::LowShelf, 100, -24, 0.7}},
+  };
+  for (const MisfitCase& c : cases) {
+    const BandPlan plan = Plan(c.text);
+    ASSERT_EQ(plan.misfits.size(), 1u) << c.text;
+    EXPECT_EQ(plan.misfits[0].line, c.line) << c.text;
+    EXPECT_NE(plan.misfits[0].what.find(c.says), std::string::npos) << plan.misfits[0].what;
+    if (c.band < 0)
+      continue;
+    const BandSetting& band = plan.bands[c.band];
+    EXPECT_TRUE(band.on) << c.text;
+    EXPECT_EQ(band.kind, c.placed.kind) << c.text;
+    EXPECT_EQ(band.frequency, c.placed.frequency) << c.text;
+    EXPECT_EQ(band.gain, c.placed.gain) << c.text;
+    EXPECT_NEAR(band.q, c.placed.q, 1e-12) << c.text;
   }
+  EXPECT_TRUE(Plan(ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sony WH-1000XM4 ParametricEQ.txt"))
+                  .misfits.empty())
+      << "an AutoEq file within the ranges maps exactly";
 }
 
-TEST(BandPlan, AThirteenthFilterIsRefusedByItsLine) {
+TEST(BandPlan, AThirteenthFilterIsListedAndTakesNoBand) {
   const std::string text = "Filter: ON LSC Fc 50 Hz Gain 2 dB Q 0.7\n" +
                            Peaks({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}) +
                            "Filter: ON HSC Fc 9000 Hz Gain 2 dB Q 0.7\n" + Peaks({50});
-  BandPlan plan;
-  Diagnostics strict;
-  EXPECT_FALSE(PlanBands(Parse(text), kLimits, plan, strict));
-  EXPECT_EQ(strict.error.rfind("line 13: one filter more than the equaliser's 12 bands hold", 0),
-            0u)
-      << strict.error;
-
-  Diagnostics lenient;
-  lenient.lenient = true;
-  ASSERT_TRUE(PlanBands(Parse(text), kLimits, plan, lenient));
-  ASSERT_EQ(lenient.warnings.size(), 1u);
-  EXPECT_EQ(plan.bands[1].frequency, 100.0) << "the dropped 50 Hz filter takes no band";
+  const BandPlan plan = Plan(text);
+  ASSERT_EQ(plan.misfits.size(), 1u);
+  EXPECT_EQ(plan.misfits[0].line, 13);
+  EXPECT_EQ(plan.misfits[0].what, "one filter more than the equaliser's 12 bands hold");
+  EXPECT_EQ(plan.bands[1].frequency, 100.0) << "the 50 Hz filter takes no band";
   EXPECT_EQ(plan.bands[11].kind, FilterKind::HighShelf);
 }
 
-TEST(BandPlan, PreampBeyondTheOutputRangeIsRefusedOrLimited) {
-  const std::string text = "Preamp: -8 dB\nPreamp: -6 dB\n" + Peaks({100});
-  BandPlan plan;
-  Diagnostics strict;
-  EXPECT_FALSE(PlanBands(Parse(text), kLimits, plan, strict));
-  EXPECT_EQ(strict.error.rfind("line 2: preamp total -14 dB is outside", 0), 0u) << strict.error;
-
-  Diagnostics lenient;
-  lenient.lenient = true;
-  ASSERT_TRUE(PlanBands(Parse(text), kLimits, plan, lenient));
+TEST(BandPlan, PreampBeyondTheOutputRangeIsLimitedAndListed) {
+  const BandPlan plan = Plan("Preamp: -8 dB\nPreamp: -6 dB\n" + Peaks({100}));
   EXPECT_EQ(plan.out, -12.0);
-  ASSERT_EQ(lenient.warnings.size(), 1u);
-  EXPECT_NE(lenient.warnings[0].find("-2 dB of it dropped"), std::string::npos)
-      << lenient.warnings[0];
+  ASSERT_EQ(plan.misfits.size(), 1u);
+  EXPECT_EQ(plan.misfits[0].line, 2);
+  EXPECT_EQ(plan.misfits[0].what.rfind("preamp total -14 dB is outside", 0), 0u)
+      << plan.misfits[0].what;
 }
 
 } // namespace

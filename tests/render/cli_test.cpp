@@ -47,6 +47,14 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
   dir.Write("short.state", "abc");
   dir.Write("lowpass.txt", "Preamp: -3 dB\nFilter 1: ON LP Fc 100 Hz\n");
   dir.Write("treble.txt", "Filter 1: ON PK Fc 5000 Hz Gain 2 dB Q 1\n");
+  dir.Write("graphic.txt", "Preamp: -1 dB\nGraphicEQ: 20 0; 100 2; 90 1\n");
+  std::string fourteen;
+  for (int i = 0; i < 14; ++i)
+    fourteen += "Filter: ON PK Fc " + std::to_string(100 + 1300 * i) + " Hz Gain 6 dB Q 8\n";
+  dir.Write("fourteen.txt", fourteen);
+  dir.Write("q018.txt", "Filter: ON PK Fc 300 Hz Gain -3 dB Q 0.18\n");
+  dir.Write("raw.csv", "frequency,raw\n20,-6.9\n21,-6.8\n");
+  dir.Write("badrow.csv", "frequency,equalization\n20,6.0\n21,six\n");
   ASSERT_TRUE(
       WriteAudio(dir.File("8k.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 800)));
   ASSERT_EQ(symlink(dir.File("in.wav").c_str(), dir.File("link.wav").c_str()), 0);
@@ -67,9 +75,29 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
       {"state that does not load", {"--state", "@/short.state", in, out}, "refused this state"},
       {"missing state", {"--state", "@/none.state", in, out}, "cannot read @/none.state"},
       {"parametric fault", {"--parametric", "@/lowpass.txt", in, out}, "lowpass.txt line 2:"},
-      {"filter past the band limit at the input's rate",
+      {"filter past half the input's rate",
        {"--parametric", "@/treble.txt", "@/8k.wav", out},
-       "line 1: frequency 5000 Hz is outside the equaliser's 20..3960 Hz"},
+       "line 1: \"Filter 1: ON PK Fc 5000 Hz Gain 2 dB Q 1\": Fc 5000 Hz is at or above half"},
+      {"graphic curve out of order",
+       {"--parametric", "@/graphic.txt", in, out},
+       "graphic.txt line 2: GraphicEQ point 3 \"90 1\": frequencies must rise"},
+      {"fit beyond the tolerance",
+       {"--parametric", "@/fourteen.txt", in, out},
+       "line 13: one filter more than the equaliser's 12 bands hold; line 14: one filter more"},
+      {"fit beyond a tolerance given",
+       {"--max-deviation", "0.0001", "--parametric", "@/q018.txt", in, out},
+       "not reproduced within 0.0001 dB"},
+      {"measurement without its columns",
+       {"--fit", "@/raw.csv", in, out},
+       "raw.csv line 1: the header names no \"frequency\" column and \"equalization\" column"},
+      {"measurement with a bad row",
+       {"--fit", "@/badrow.csv", in, out},
+       "badrow.csv line 3: expected a number in each of the columns used"},
+      {"bad tolerance", {"--max-deviation", "-1", in, out}, "--max-deviation takes a deviation"},
+      {"two sources of bands",
+       {"--fit", "@/raw.csv", "--parametric", "@/treble.txt", in, out},
+       "--parametric and --fit both set the bands"},
+      {"export over the input", {"--export-parametric", in, in, out}, "must not be overwritten"},
       {"unknown output type", {"--format", "mp4", in, out}, "unknown output type mp4"},
       {"impossible format", {"--format", "ogg", "--subtype", "pcm24", in, out}, "cannot write"},
       {"missing plug-in", {"--plugin", "@/none.clap", in, out}, "no plug-in file"},

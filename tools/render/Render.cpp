@@ -1,9 +1,9 @@
 #include "tools/render/Render.h"
 
 #include "plugin/correction/BandPlan.h"
+#include "plugin/correction/Correction.h"
 #include "plugin/correction/EqCurve.h"
 #include "plugin/correction/Numbers.h"
-#include "plugin/correction/ParametricEq.h"
 #include "plugin/dsp/BandTypes.h"
 #include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
@@ -48,14 +48,17 @@ public:
     const std::string plugin = mOptions.plugin.empty() ? FindInstalledPlugin() : mOptions.plugin;
     if (plugin.empty())
       return Fail("no Quillmoor.clap in $CLAP_PATH, ~/.clap or /usr/lib/clap; give --plugin PATH");
-    // Both outputs are opened first and replace their destinations only once all went well.
+    // The outputs are opened first and replace their destinations only once all went well.
     if ((!mOptions.saveState.empty() && !mStateFile.Create(mOptions.saveState, mError)) ||
         (!mOptions.editorPng.empty() && !mPictureFile.Create(mOptions.editorPng, mError)) ||
+        (!mOptions.exportParametric.empty() &&
+         !mExportFile.Create(mOptions.exportParametric, mError)) ||
         (audio && !mAudioFile.Create(mOptions.output, mError)))
       return false;
-    return mHost.Load(plugin, mError) && ApplyState() && ApplyParametric() && ApplySets() &&
-           ApplyAutoPreamp() && List() && SaveState() && DrawEditor() &&
+    return mHost.Load(plugin, mError) && ApplyState() && ApplyCorrection() && ApplySets() &&
+           ApplyAutoPreamp() && List() && SaveState() && ExportBands() && DrawEditor() &&
            (!audio || RenderAudio()) && (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
+           (mOptions.exportParametric.empty() || mExportFile.Commit(mError)) &&
            (mOptions.editorPng.empty() || mPictureFile.Commit(mError)) &&
            (!audio || mAudioFile.Commit(mError));
   }
@@ -75,15 +78,20 @@ private:
   // Nothing written may replace a file that this run reads.
   bool CheckPaths() {
     const std::string* reads[] = {&mOptions.input, &mOptions.state, &mOptions.parametric,
-                                  &mOptions.response};
-    const std::string* writes[] = {&mOptions.output, &mOptions.saveState, &mOptions.editorPng};
+                                  &mOptions.response, &mOptions.fit};
+    const std::string* writes[] = {&mOptions.output, &mOptions.saveState, &mOptions.editorPng,
+                                   &mOptions.exportParametric};
+    const auto same = [](const std::string* a, const std::string* b) {
+      return !a->empty() && !b->empty() && (*a == *b || SameFile(*a, *b));
+    };
     for (const std::string* write : writes)
       for (const std::string* read : reads)
-        if (!write->empty() && !read->empty() && (*write == *read || SameFile(*write, *read)))
+        if (same(write, read))
           return Fail(*write + " is also read by this run; it must not be overwritten");
-    if (!mOptions.output.empty() &&
-        (mOptions.output == mOptions.saveState || SameFile(mOptions.output, mOptions.saveState)))
-      return Fail("OUTPUT and --save-state name the same file");
+    for (const std::string* a : writes)
+      for (const std::string* b : writes)
+        if (a < b && same(a, b))
+          return Fail(*a + " is named for two outputs");
     return true;
   }
 
@@ -158,30 +166,39 @@ private:
     return true;
   }
 
-  bool ApplyParametric() {
-    if (mOptions.parametric.empty())
-      return true;
-    std::string text;
-    if (!ReadSettingsFile(mOptions.parametric, text))
-      return false;
-    BandLimits limits;
+  // The bands' ranges as the plug-in reports them. Above the design limit the plug-in designs its
+  // bands lower than set, so a file's curve would change there.
+  bool Limits(BandLimits& limits) {
     if (!Range("f1Freq", limits.frequency) || !Range("f1Gain", limits.gain) ||
         !Range("f1Q", limits.q) || !Range("out", limits.out))
       return false;
-    // Above this the plug-in designs its bands lower than set, so the file's curve would change.
     limits.frequency.max = std::min(limits.frequency.max, kNyquistDesignRatio * 0.5 * mRate);
-    Diagnostics diag;
-    diag.lenient = mOptions.lenient;
-    ParametricEq eq;
-    BandPlan plan;
-    const bool planned =
-        ParseParametric(text, ParametricSettings{mRate, mOptions.channel}, eq, diag) &&
-        PlanBands(eq, limits, plan, diag);
-    for (const std::string& warning : diag.warnings)
-      Warn(mOptions.parametric + " " + warning);
-    if (!planned)
-      return Fail(mOptions.parametric + " " + diag.error);
-    return ApplyPlan(plan);
+    return true;
+  }
+
+  // --parametric FILE or --fit MEASUREMENT.csv, through the correction module.
+  bool ApplyCorrection() {
+    const bool measurement = !mOptions.fit.empty();
+    const std::string& path = measurement ? mOptions.fit : mOptions.parametric;
+    if (path.empty())
+      return true;
+    std::string text;
+    BandLimits limits;
+    if (!ReadSettingsFile(path, text) || !Limits(limits))
+      return false;
+    CorrectionSettings settings{mRate, mOptions.channel, mOptions.maxDeviation, mOptions.lenient};
+    Correction correction;
+    const bool applied = measurement ? CorrectionFromMeasurement(text, settings, limits, correction)
+                                     : CorrectionFromFile(text, settings, limits, correction);
+    for (const std::string& warning : correction.warnings)
+      Warn(path + " " + warning);
+    if (!applied)
+      return Fail(
+          path + " " + correction.error +
+          (correction.fitted ? " (--lenient accepts it, --max-deviation DB allows more)" : ""));
+    if (correction.fitted && correction.warnings.empty())
+      std::fprintf(mErr, "quillmoor-render: %s %s\n", path.c_str(), correction.Summary().c_str());
+    return ApplyPlan(correction.plan);
   }
 
   bool ApplyPlan(const BandPlan& plan) {
@@ -342,6 +359,19 @@ private:
     return true;
   }
 
+  // --export-parametric FILE: the bands in force, whatever made them.
+  bool ExportBands() {
+    if (mOptions.exportParametric.empty())
+      return true;
+    BandSetting bands[kBandCount];
+    const PluginParam* out = Param("out");
+    if (!out || !ReadBands(bands))
+      return false;
+    const std::string text = ExportParametric(bands, mHost.PlainValue(*out));
+    return WriteAll(mExportFile, mOptions.exportParametric,
+                    std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
   bool SaveState() {
     if (mOptions.saveState.empty())
       return true;
@@ -428,6 +458,7 @@ private:
   AudioReader mReader;
   AudioFormat mFormat{0, 0, 0};
   PendingFile mStateFile;
+  PendingFile mExportFile;
   PendingFile mAudioFile;
   PendingFile mPictureFile;
   double mRate = kDefaultRate;

@@ -6,23 +6,30 @@
 
 const char kRenderUsage[] =
     "usage: quillmoor-render [options] INPUT OUTPUT\n"
-    "       quillmoor-render [options] --save-state FILE | --list | --editor-png FILE\n"
+    "       quillmoor-render [options] --save-state FILE | --export-parametric FILE | --list\n"
+    "       quillmoor-render [options] --editor-png FILE\n"
     "       quillmoor-render --test-signal FILE\n"
     "\n"
     "Runs an audio file through Quillmoor.clap. Settings apply in this order, later ones\n"
-    "winning: --state, then --parametric, then each --set, then --auto-preamp.\n"
+    "winning: --state, then --parametric or --fit, then each --set, then --auto-preamp.\n"
     "\n"
     "  --plugin PATH       the Quillmoor.clap to load (default: each $CLAP_PATH folder,\n"
     "                      ~/.clap, /usr/lib/clap)\n"
     "  --state FILE        load a state saved by --save-state or a host\n"
-    "  --parametric FILE   apply a parametric EQ file (AutoEq ParametricEQ.txt, Equalizer\n"
-    "                      APO filter lines, REW filter settings); unused bands go off\n"
+    "  --parametric FILE   apply a parametric EQ file (AutoEq ParametricEQ.txt or GraphicEQ,\n"
+    "                      Equalizer APO filter lines, REW filter settings); what the bands\n"
+    "                      cannot take exactly is fitted, and a fit further off than\n"
+    "                      --max-deviation is an error\n"
+    "  --max-deviation DB  how far a fit may stay from the file's curve (0.1 dB)\n"
+    "  --fit CSV           fit all twelve bands to an AutoEq measurement's equalization (or\n"
+    "                      target minus raw), out set so that no frequency is boosted\n"
     "  --channel L|R       the channel section of the parametric file to apply\n"
-    "  --lenient           drop, with a warning, what the parametric file holds that the\n"
-    "                      equaliser cannot do exactly, instead of failing\n"
+    "  --lenient           accept any fit, and drop lines that cannot be read, each with a\n"
+    "                      warning, instead of failing\n"
     "  --set NAME=VALUE    set a parameter in its own units (f3Gain=-4.5, TipoF1=LowShelf)\n"
     "  --auto-preamp       set out to minus the peak of the EQ curve\n"
     "  --save-state FILE   write the resulting state\n"
+    "  --export-parametric FILE  write the resulting bands as a ParametricEQ.txt\n"
     "  --list              print every parameter with its range and value\n"
     "  --editor-png FILE   draw the plug-in's editor with the resulting settings\n"
     "  --scale full|half   the picture at 1600 by 1054 (default) or 800 by 527\n"
@@ -45,16 +52,29 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"--plugin", Takes::Value},        {"--state", Takes::Value},
-    {"--parametric", Takes::Value},    {"--channel", Takes::Value},
-    {"--lenient", Takes::Nothing},     {"--set", Takes::Value},
-    {"--auto-preamp", Takes::Nothing}, {"--save-state", Takes::Value},
-    {"--list", Takes::Nothing},        {"--editor-png", Takes::Value},
-    {"--scale", Takes::Value},         {"--response", Takes::Value},
-    {"--format", Takes::Value},        {"--subtype", Takes::Value},
-    {"--rate", Takes::Value},          {"--test-signal", Takes::Value},
-    {"--quiet", Takes::Nothing},       {"-q", Takes::Nothing},
-    {"--help", Takes::Nothing},        {"-h", Takes::Nothing},
+    {"--plugin", Takes::Value},
+    {"--state", Takes::Value},
+    {"--parametric", Takes::Value},
+    {"--fit", Takes::Value},
+    {"--max-deviation", Takes::Value},
+    {"--export-parametric", Takes::Value},
+    {"--channel", Takes::Value},
+    {"--lenient", Takes::Nothing},
+    {"--set", Takes::Value},
+    {"--auto-preamp", Takes::Nothing},
+    {"--save-state", Takes::Value},
+    {"--list", Takes::Nothing},
+    {"--editor-png", Takes::Value},
+    {"--scale", Takes::Value},
+    {"--response", Takes::Value},
+    {"--format", Takes::Value},
+    {"--subtype", Takes::Value},
+    {"--rate", Takes::Value},
+    {"--test-signal", Takes::Value},
+    {"--quiet", Takes::Nothing},
+    {"-q", Takes::Nothing},
+    {"--help", Takes::Nothing},
+    {"-h", Takes::Nothing},
     {"--version", Takes::Nothing},
 };
 
@@ -66,6 +86,10 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
     o.state = value;
   else if (name == "--parametric")
     o.parametric = value;
+  else if (name == "--fit")
+    o.fit = value;
+  else if (name == "--export-parametric")
+    o.exportParametric = value;
   else if (name == "--save-state")
     o.saveState = value;
   else if (name == "--test-signal")
@@ -103,6 +127,11 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
     }
     o.editorScale = value == "half" ? 1 : 0;
     o.scaleGiven = true;
+  } else if (name == "--max-deviation") {
+    if (ReadNumber(value, o.maxDeviation) != value.size() || o.maxDeviation < 0.0) {
+      error = "--max-deviation takes a deviation in dB, not \"" + value + "\"";
+      return false;
+    }
   } else if (name == "--rate") {
     if (ReadNumber(value, o.rate) != value.size() || o.rate <= 0.0) {
       error = "--rate takes a sample rate in Hz, not \"" + value + "\"";
@@ -181,16 +210,22 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
   }
   const bool audio = !options.input.empty();
   if (!options.testSignal.empty()) {
-    if (audio || !options.state.empty() || !options.parametric.empty() || !options.sets.empty() ||
-        !options.saveState.empty() || options.list || options.autoPreamp ||
-        !options.editorPng.empty()) {
+    if (audio || !options.state.empty() || !options.parametric.empty() || !options.fit.empty() ||
+        !options.sets.empty() || !options.saveState.empty() || !options.exportParametric.empty() ||
+        options.list || options.autoPreamp || !options.editorPng.empty()) {
       error = "--test-signal only writes the test signal";
       return false;
     }
     return true;
   }
-  if (!audio && options.saveState.empty() && !options.list && options.editorPng.empty()) {
-    error = "nothing to do: give INPUT OUTPUT, --save-state FILE, --list or --editor-png FILE";
+  if (!audio && options.saveState.empty() && options.exportParametric.empty() && !options.list &&
+      options.editorPng.empty()) {
+    error = "nothing to do: give INPUT OUTPUT, --save-state FILE, --export-parametric FILE, "
+            "--list or --editor-png FILE";
+    return false;
+  }
+  if (!options.parametric.empty() && !options.fit.empty()) {
+    error = "--parametric and --fit both set the bands; give one";
     return false;
   }
   if (options.editorPng.empty() && (options.scaleGiven || !options.response.empty())) {

@@ -11,6 +11,8 @@ struct RenderOptions {
   std::string output;
   std::string state;
   std::string parametric;
+  std::string fit;              // a measurement CSV to fit the bands to
+  std::string exportParametric; // where the bands in force go as a ParametricEQ.txt
   std::string saveState;
   std::string testSignal;
   std::string editorPng;
@@ -22,6 +24,7 @@ struct RenderOptions {
   std::vector<std::pair<std::string, std::string>> sets; // name, text, in command-line order
   char channel = 0;
   double rate = 0.0; // for the parametric conversions when there is no input; 0 when not given
+  double maxDeviation = 0.1; // dB a fit may leave before a parametric file is refused
   bool lenient = false;
   bool autoPreamp = false;
   bool list = false;
