@@ -1,6 +1,7 @@
 #include "plugin/correction/BandFit.h"
 
 #include "plugin/correction/EqCurve.h"
+#include "plugin/dsp/BandMagnitude.h"
 #include "plugin/dsp/EQ_filter.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ const double kHighestHz = 20000.0;
 const int kFitPointsPerOctave = 24;
 const int kReportPointsPerOctave = 192;
 const int kParamsPerBand = 3;
-const int kRoughEvaluations = 60;
-const int kFinalEvaluations = 200;
+const int kRoughEvaluations = 40;
+const int kFinalEvaluations = 60;
 // Step of the numerical derivatives, in the solver's variables (radians of the bound mapping).
 const double kStep = 1e-7;
 // Starting widths of bands switched on by the fit: AutoEq's shelves, and the fallback bell.
@@ -48,40 +49,27 @@ struct Bound {
   }
 };
 
-// The bands' magnitudes on the grid, from cosines computed once:
-// |b0 + b1 z^-1 + b2 z^-2|^2 = b0^2 + b1^2 + b2^2 + 2 (b0 b1 + b1 b2) cos w + 2 b0 b2 cos 2w.
+// The bands' magnitudes on the grid, through the cookbook's form with its phase terms computed
+// once.
 class GridCurve {
 public:
   GridCurve(const std::vector<double>& grid, double sampleRate) : mSampleRate(sampleRate) {
-    for (double f : grid) {
-      const double w = kTwoPi * f / sampleRate;
-      mCos.push_back(std::cos(w));
-      mCos2.push_back(std::cos(2.0 * w));
-    }
+    for (double f : grid)
+      mPhi.push_back(BandPhi(sampleRate, f));
   }
 
-  size_t Points() const { return mCos.size(); }
+  size_t Points() const { return mPhi.size(); }
 
   // Adds the band's level in dB at every point to levels.
   void AddBand(const BandSetting& band, double* levels) const {
-    const EQ_filter f = DesignBand(band, mSampleRate);
-    const double bSquares = f.b0 * f.b0 + f.b1 * f.b1 + f.b2 * f.b2;
-    const double bCos = 2.0 * (f.b0 * f.b1 + f.b1 * f.b2);
-    const double bCos2 = 2.0 * f.b0 * f.b2;
-    const double aSquares = f.a0 * f.a0 + f.a1 * f.a1 + f.a2 * f.a2;
-    const double aCos = 2.0 * (f.a0 * f.a1 + f.a1 * f.a2);
-    const double aCos2 = 2.0 * f.a0 * f.a2;
-    for (size_t i = 0; i < mCos.size(); ++i) {
-      const double b = bSquares + bCos * mCos[i] + bCos2 * mCos2[i];
-      const double a = aSquares + aCos * mCos[i] + aCos2 * mCos2[i];
-      levels[i] += 10.0 * std::log10(b / a);
-    }
+    const EQ_filter filter = DesignBand(band, mSampleRate);
+    for (size_t i = 0; i < mPhi.size(); ++i)
+      levels[i] += 10.0 * std::log10(BandPowerAtPhi(filter, mPhi[i]));
   }
 
 private:
   double mSampleRate;
-  std::vector<double> mCos;
-  std::vector<double> mCos2;
+  std::vector<double> mPhi;
 };
 
 // The bands that are on, and out when asked, as the solver's variables.
@@ -226,7 +214,7 @@ struct SolverEffort {
   int evaluations;
   double tolerance; // relative change of the error and of the variables that ends a run
 };
-const SolverEffort kRough{kRoughEvaluations, 1e-4};
+const SolverEffort kRough{kRoughEvaluations, 1e-3};
 const SolverEffort kFinal{kFinalEvaluations, 1e-8};
 
 // One solver run over the bands that are on.

@@ -16,12 +16,23 @@ double BandPhi(double sampleRate, double frequency) {
   return s * s;
 }
 
+namespace {
+
+// |c0 + c1 z^-1 + c2 z^-2|^2 at φ.
+double SquaredAtPhi(double c0, double c1, double c2, double phi) {
+  return c0 * c2 * 16.0 * phi * phi + ((c0 + c2) * c1 + 4.0 * c0 * c2) * (-4.0 * phi) +
+         (c0 + c1 + c2) * (c0 + c1 + c2);
+}
+
+} // namespace
+
 double BandMagnitudeDbAtPhi(const EQ_filter& band, double phi) {
-  const double num = band.b0 * band.b2 * 16.0 * phi * phi +
-                     ((band.b0 + band.b2) * band.b1 + 4.0 * band.b0 * band.b2) * (-4.0 * phi) +
-                     (band.b0 + band.b1 + band.b2) * (band.b0 + band.b1 + band.b2);
-  const double den = band.a0 * band.a2 * 16.0 * phi * phi +
-                     ((band.a0 + band.a2) * band.a1 + 4.0 * band.a0 * band.a2) * (-4.0 * phi) +
-                     (band.a0 + band.a1 + band.a2) * (band.a0 + band.a1 + band.a2);
+  const double num = SquaredAtPhi(band.b0, band.b1, band.b2, phi);
+  const double den = SquaredAtPhi(band.a0, band.a1, band.a2, phi);
   return 10.0 * (std::log10(num) - std::log10(den));
+}
+
+double BandPowerAtPhi(const EQ_filter& band, double phi) {
+  return SquaredAtPhi(band.b0, band.b1, band.b2, phi) /
+         SquaredAtPhi(band.a0, band.a1, band.a2, phi);
 }

@@ -14,3 +14,6 @@ double BandPhi(double sampleRate, double frequency);
 // |H| in dB through the cookbook's form, from φ = BandPhi(the band's rate, f): the one the
 // response graph sums over its points, with two logarithms and no complex arithmetic.
 double BandMagnitudeDbAtPhi(const EQ_filter& band, double phi);
+
+// |H|² through the same form, for sums that take one logarithm per point (the fit's).
+double BandPowerAtPhi(const EQ_filter& band, double phi);

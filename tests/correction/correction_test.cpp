@@ -72,11 +72,11 @@ TEST(Correction, ExportReadsBackToTheSameBands) {
 TEST(Correction, FitsBeyondTheToleranceNameTheirLinesOrWarnWhenLenient) {
   const std::string text = "Preamp: -3 dB\nFilter 1: ON PK Fc 300 Hz Gain -3 dB Q 0.18\n";
   CorrectionSettings strict = kAt48k;
-  strict.maxDeviationDb = 1e-6;
+  strict.maxDeviationDb = 0.0;
   Correction c;
   EXPECT_FALSE(CorrectionFromFile(text, strict, kLimits, c));
   EXPECT_EQ(c.error.rfind("line 2: Q 0.18 is outside the equaliser's 0.3..12: not reproduced "
-                          "within 1e-06 dB; the closest fit of the twelve bands has a largest "
+                          "within 0 dB; the closest fit of the twelve bands has a largest "
                           "deviation ",
                           0),
             0u)

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(RenderCorrection, FittedFile,
                          ::testing::Values(FitCase{"Q 0.18 bells.txt", true, 0},
                                            FitCase{"thirteen filters.txt", true, 0},
                                            FitCase{"two low shelves.txt", true, 0},
-                                           FitCase{"gains beyond 24 dB.txt", false, 2},
+                                           FitCase{"gains beyond 24 dB.txt", true, 0},
                                            FitCase{"HD 650 GraphicEQ.txt", false, 1}));
 
 // The "equalization" and "parametric_eq" columns from 20 Hz to 20 kHz.
