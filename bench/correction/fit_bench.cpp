@@ -29,9 +29,8 @@ void Fit(benchmark::State& state, const char* file, bool measurement) {
   settings.lenient = true;
   Correction correction;
   for (auto _ : state) {
-    const bool done = measurement
-                          ? CorrectionFromMeasurement(text, settings, kLimits, correction)
-                          : CorrectionFromFile(text, settings, kLimits, correction);
+    const bool done = measurement ? CorrectionFromMeasurement(text, settings, kLimits, correction)
+                                  : CorrectionFromFile(text, settings, kLimits, correction);
     benchmark::DoNotOptimize(done);
   }
   state.SetLabel(correction.Summary());
