@@ -1,8 +1,9 @@
 #pragma once
 // Internal to qm_dsp: the block-local form of the enabled bands and the wavefront schedule that
-// the instruction-set files share. Every function here has internal linkage on purpose: each file
-// is compiled for its own instruction set, and one shared out-of-line copy would carry one file's
-// instructions into the other's callers.
+// the instruction-set files share. Everything here sits in an anonymous namespace on purpose: each
+// file is compiled for its own instruction set, and one shared out-of-line copy (a debug build
+// keeps inline members and constexpr helpers out of line) would let the linker carry one file's
+// instructions into the other's callers. The build checks the kernel objects for that.
 //
 // The schedule: at step t, band k works on sample t - k and takes as input the output that band
 // k - 1 produced one step earlier. Within a step the bands are independent, so the divisions of
@@ -14,6 +15,8 @@
 
 #include "plugin/dsp/EQ_filter.h"
 
+namespace {
+
 // Channel 1 and 2 of one value. A compiler vector: SSE2 on x86-64, NEON on aarch64, a pair of
 // scalars elsewhere; lane by lane it is the same IEEE arithmetic as double.
 typedef double Stereo __attribute__((vector_size(16)));
@@ -23,11 +26,11 @@ struct StereoBand {
   Stereo y1, y2, x1, x2;
 };
 
-static inline Stereo Splat(double value) {
+inline Stereo Splat(double value) {
   return Stereo{value, value};
 }
 
-static inline void LoadBands(EQ_filter* const* on, int nOn, StereoBand* local) {
+inline void LoadBands(EQ_filter* const* on, int nOn, StereoBand* local) {
   for (int k = 0; k < nOn; ++k) {
     const EQ_filter& band = *on[k];
     const EQ_history& h1 = band.history[0];
@@ -39,7 +42,7 @@ static inline void LoadBands(EQ_filter* const* on, int nOn, StereoBand* local) {
   }
 }
 
-static inline void StoreHistories(const StereoBand* local, int nOn, EQ_filter* const* on) {
+inline void StoreHistories(const StereoBand* local, int nOn, EQ_filter* const* on) {
   for (int k = 0; k < nOn; ++k) {
     const StereoBand& s = local[k];
     for (int c = 0; c < 2; ++c)
@@ -47,7 +50,7 @@ static inline void StoreHistories(const StereoBand* local, int nOn, EQ_filter* c
   }
 }
 
-static inline Stereo StepBand(StereoBand& b, Stereo x) {
+inline Stereo StepBand(StereoBand& b, Stereo x) {
   const Stereo y = ((b.b1 * b.x1 + b.b0 * x) + b.b2 * b.x2 - (b.a2 * b.y2 + b.a1 * b.y1)) / b.a0;
   b.x2 = b.x1;
   b.x1 = x;
@@ -74,8 +77,7 @@ struct StereoBlock {
 
 // Steps [tBegin, tEnd) of the schedule for N bands, each band only while its sample lies in the
 // block: the ramps at the start and end of a block, or a whole block shorter than N.
-template <int N>
-static inline void RampSteps(StereoBand* s, const StereoBlock& io, int tBegin, int tEnd) {
+template <int N> inline void RampSteps(StereoBand* s, const StereoBlock& io, int tBegin, int tEnd) {
   for (int t = tBegin; t < tEnd; ++t) {
     for (int k = N - 1; k >= 0; --k) {
       const int i = t - k;
@@ -99,7 +101,7 @@ constexpr int Mod3(int value) {
   return (value % 3 + 3) % 3;
 }
 
-template <int Phase, int K> static inline void RingBand(const StereoBand& b, Stereo* x, Stereo* y) {
+template <int Phase, int K> inline void RingBand(const StereoBand& b, Stereo* x, Stereo* y) {
   constexpr int i = Mod3(Phase - K);
   constexpr int i1 = Mod3(Phase - K - 1);
   constexpr int i2 = Mod3(Phase - K - 2);
@@ -109,8 +111,8 @@ template <int Phase, int K> static inline void RingBand(const StereoBand& b, Ste
 // Step t, t mod 3 == Phase. Bands from last to first: band k - 1 overwrites the slot that band k
 // still reads as its x2.
 template <int N, int Phase, int... J>
-static inline void RingStep(const StereoBand* s, StereoRings<N>& r, const StereoBlock& io, int t,
-                            std::integer_sequence<int, J...>) {
+inline void RingStep(const StereoBand* s, StereoRings<N>& r, const StereoBlock& io, int t,
+                     std::integer_sequence<int, J...>) {
   r[0][Phase] = io.Input(t);
   (RingBand<Phase, N - 1 - J>(s[N - 1 - J], r[N - 1 - J], r[N - J]), ...);
   io.Output(t - (N - 1), r[N][Mod3(Phase - (N - 1))]);
@@ -118,7 +120,7 @@ static inline void RingStep(const StereoBand* s, StereoRings<N>& r, const Stereo
 
 // After step t0 - 1, band k has done sample t0 - 1 - k. Band k + 1's x2 is the one output of
 // band k that its own history no longer holds.
-template <int N> static inline void ToRings(const StereoBand* s, int t0, StereoRings<N>& r) {
+template <int N> inline void ToRings(const StereoBand* s, int t0, StereoRings<N>& r) {
   r[0][Mod3(t0 - 1)] = s[0].x1;
   r[0][Mod3(t0 - 2)] = s[0].x2;
   for (int k = 0; k < N; ++k) {
@@ -130,7 +132,7 @@ template <int N> static inline void ToRings(const StereoBand* s, int t0, StereoR
   }
 }
 
-template <int N> static inline void FromRings(const StereoRings<N>& r, int t1, StereoBand* s) {
+template <int N> inline void FromRings(const StereoRings<N>& r, int t1, StereoBand* s) {
   for (int k = 0; k < N; ++k) {
     const int i = t1 - 1 - k;
     s[k].y1 = r[k + 1][Mod3(i)];
@@ -149,7 +151,7 @@ template <int N> constexpr int FirstRingStep() {
 // runs steps [t0, t1) on the bands of s, t0 divisible by 3 and t1 - t0 by 3. A block too short
 // for one triple is all ramp.
 template <int N, class FullSteps>
-static inline void RunSchedule(StereoBand* s, const StereoBlock& io, FullSteps&& fullSteps) {
+inline void RunSchedule(StereoBand* s, const StereoBlock& io, FullSteps&& fullSteps) {
   constexpr int t0 = FirstRingStep<N>();
   const int t1 = io.nFrames < t0 ? t0 : t0 + (io.nFrames - t0) / 3 * 3;
   if (t1 == t0) {
@@ -161,7 +163,7 @@ static inline void RunSchedule(StereoBand* s, const StereoBlock& io, FullSteps&&
   RampSteps<N>(s, io, t1, io.nFrames + N - 1);
 }
 
-template <int N> static void RunStereo(EQ_filter* const* on, const StereoBlock& io) {
+template <int N> void RunStereo(EQ_filter* const* on, const StereoBlock& io) {
   StereoBand s[N];
   LoadBands(on, N, s);
   RunSchedule<N>(s, io, [&](int t0, int t1) {
@@ -176,3 +178,5 @@ template <int N> static void RunStereo(EQ_filter* const* on, const StereoBlock& 
   });
   StoreHistories(s, N, on);
 }
+
+} // namespace
