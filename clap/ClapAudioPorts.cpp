@@ -29,14 +29,14 @@ bool IClapPlugin::AudioPortsGet(uint32_t index, bool isInput, clap_audio_port_in
 namespace {
 
 // Main thread, no lock.
-uint32_t AudioPortsCount(const clap_plugin* plugin, bool isInput) {
+uint32_t AudioPortsCount(const clap_plugin* plugin, bool isInput) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self ? self->AudioPortsCount(isInput) : 0;
 }
 
 // Main thread, no lock.
 bool AudioPortsGet(const clap_plugin* plugin, uint32_t index, bool isInput,
-                   clap_audio_port_info* info) {
+                   clap_audio_port_info* info) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().NotNull("audio_ports.get", info, "info") &&
          self->AudioPortsGet(index, isInput, info);

@@ -5,7 +5,7 @@
 namespace {
 
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_STEREO,
-                                 nullptr};
+                                 CLAP_PLUGIN_FEATURE_EQUALIZER, nullptr};
 
 } // namespace
 

@@ -7,5 +7,6 @@
 class IClapPlugin;
 
 // Main thread, from the factory's create: a new instance for host, not yet initialised, or null
-// when it cannot be made. Defined by the plug-in; nothing of the host may be called.
+// when it cannot be made (a construction out of memory may also throw: the factory catches it).
+// Defined by the plug-in; nothing of the host may be called.
 IClapPlugin* CreateClapPlugin(const clap_host* host);

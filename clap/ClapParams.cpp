@@ -23,8 +23,8 @@ bool IClapPlugin::ParamsGetInfo(uint32_t index, clap_param_info* info) {
   std::strncpy(info->name, param->GetName(), sizeof info->name - 1);
   info->min_value = 0.0;
   info->max_value = 1.0;
-  // The present value, not the constructed one: hosts show it as the reset target.
-  info->default_value = HostValue(int(index));
+  // The constructor's value: hosts reset to it, and the info must not change without a rescan.
+  info->default_value = param->GetDefaultNormalized();
   return true;
 }
 
@@ -93,13 +93,13 @@ void IClapPlugin::ParamsFlush(const clap_input_events* in, const clap_output_eve
 namespace {
 
 // Main thread, no lock.
-uint32_t ParamsCount(const clap_plugin* plugin) {
+uint32_t ParamsCount(const clap_plugin* plugin) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self ? self->ParamsCount() : 0;
 }
 
 // Main thread.
-bool ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info) {
+bool ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().Index("params.get_info", index, self->ParamsCount()) &&
          self->Checks().NotNull("params.get_info", info, "param_info") &&
@@ -107,7 +107,7 @@ bool ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* i
 }
 
 // Main thread.
-bool ParamsGetValue(const clap_plugin* plugin, clap_id id, double* value) {
+bool ParamsGetValue(const clap_plugin* plugin, clap_id id, double* value) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().Index("params.get_value", id, self->ParamsCount()) &&
          self->Checks().NotNull("params.get_value", value, "out_value") &&
@@ -116,7 +116,7 @@ bool ParamsGetValue(const clap_plugin* plugin, clap_id id, double* value) {
 
 // Main thread.
 bool ParamsValueToText(const clap_plugin* plugin, clap_id id, double value, char* buffer,
-                       uint32_t capacity) {
+                       uint32_t capacity) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().Index("params.value_to_text", id, self->ParamsCount()) &&
          self->Checks().NotNull("params.value_to_text", buffer, "out_buffer") &&
@@ -125,7 +125,8 @@ bool ParamsValueToText(const clap_plugin* plugin, clap_id id, double value, char
 }
 
 // Main thread.
-bool ParamsTextToValue(const clap_plugin* plugin, clap_id id, const char* text, double* value) {
+bool ParamsTextToValue(const clap_plugin* plugin, clap_id id, const char* text,
+                       double* value) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().Index("params.text_to_value", id, self->ParamsCount()) &&
          self->Checks().NotNull("params.text_to_value", text, "param_value_text") &&
@@ -135,7 +136,7 @@ bool ParamsTextToValue(const clap_plugin* plugin, clap_id id, const char* text, 
 
 // Audio thread while active, main thread otherwise.
 void ParamsFlush(const clap_plugin* plugin, const clap_input_events* in,
-                 const clap_output_events* out) {
+                 const clap_output_events* out) noexcept {
   if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
     self->ParamsFlush(in, out);
 }

@@ -1,55 +1,68 @@
 // clap_plugin: the lifecycle callbacks and get_extension. Each finds its instance, checks what the
-// host handed over, and forwards to IClapPlugin.
+// host handed over, and forwards to IClapPlugin. Main-thread callbacks that make diagnostics
+// write them out (DrainDebugLog) once the instance's lock is released.
 #include "clap/ClapExtensions.h"
 #include "clap/IClapPlugin.h"
+#include "framework/DebugLog.h"
 
 #include <cstring>
 
 namespace {
 
 // Main thread.
-bool PluginInit(const clap_plugin* plugin) {
+bool PluginInit(const clap_plugin* plugin) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->ClapInit();
 }
 
 // Main thread. The host must not use the plug-in afterwards.
-void PluginDestroy(const clap_plugin* plugin) {
-  delete IClapPlugin::FromClap(plugin);
+void PluginDestroy(const clap_plugin* plugin) noexcept {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  if (!self)
+    return;
+  self->ClapPrepareDestroy();
+  delete self;
+  DrainDebugLog();
 }
 
 // Main thread, while deactivated.
-bool PluginActivate(const clap_plugin* plugin, double sampleRate, uint32_t, uint32_t maxFrames) {
+bool PluginActivate(const clap_plugin* plugin, double sampleRate, uint32_t,
+                    uint32_t maxFrames) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   if (!self || !self->Checks().SampleRate("activate", sampleRate) ||
       !self->Checks().MaxFrames("activate", maxFrames, IClapPlugin::kMaxBlockSize))
     return false;
-  return self->ClapActivate(sampleRate, maxFrames);
+  const bool activated = self->ClapActivate(sampleRate, maxFrames);
+  DrainDebugLog();
+  return activated;
 }
 
 // Main thread. Rate and block size stay as the last activate left them.
-void PluginDeactivate(const clap_plugin*) {}
+void PluginDeactivate(const clap_plugin* plugin) noexcept {
+  if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
+    self->ClapDeactivate();
+}
 
 // Audio thread.
-bool PluginStartProcessing(const clap_plugin* plugin) {
+bool PluginStartProcessing(const clap_plugin* plugin) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->ClapStartProcessing();
 }
 
 // Audio thread.
-void PluginStopProcessing(const clap_plugin* plugin) {
+void PluginStopProcessing(const clap_plugin* plugin) noexcept {
   if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
     self->ClapStopProcessing();
 }
 
 // Audio thread.
-void PluginReset(const clap_plugin* plugin) {
+void PluginReset(const clap_plugin* plugin) noexcept {
   if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
     self->ClapReset();
 }
 
 // Audio thread.
-clap_process_status PluginProcess(const clap_plugin* plugin, const clap_process* process) {
+clap_process_status PluginProcess(const clap_plugin* plugin, const clap_process* process) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   if (!self || !self->Checks().NotNull("process", process, "the process structure"))
     return CLAP_PROCESS_ERROR;
@@ -57,7 +70,7 @@ clap_process_status PluginProcess(const clap_plugin* plugin, const clap_process*
 }
 
 // Any thread, no lock.
-const void* PluginGetExtension(const clap_plugin* plugin, const char* id) {
+const void* PluginGetExtension(const clap_plugin* plugin, const char* id) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   if (!self || !id)
     return nullptr;
@@ -79,7 +92,7 @@ const void* PluginGetExtension(const clap_plugin* plugin, const char* id) {
 }
 
 // Main thread, no lock: the host's answer to RequestHostCallback.
-void PluginOnMainThread(const clap_plugin* plugin) {
+void PluginOnMainThread(const clap_plugin* plugin) noexcept {
   if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
     self->ClapOnMainThread();
 }

@@ -8,6 +8,13 @@
 
 clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
   ScopedLock lock(GetMutex());
+  // Still answered: the buffers are sized, and before the first activate the audio passes
+  // through. Logged once per state, not once per block.
+  if (mLifecycle != Lifecycle::kProcessing && !mProcessFaultLogged) {
+    mProcessFaultLogged = true;
+    mChecks.Misbehaving("process", "called while the plug-in is %s, not processing",
+                        LifecycleName(mLifecycle));
+  }
   const uint32_t nFrames = process->frames_count;
   if (process->transport)
     TakeTransport(process->transport);

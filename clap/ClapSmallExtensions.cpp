@@ -63,7 +63,7 @@ bool IClapPlugin::NoteNameGet(uint32_t index, clap_note_name* noteName) {
 namespace {
 
 // Main thread, while activated or activating.
-uint32_t LatencyGet(const clap_plugin* plugin) {
+uint32_t LatencyGet(const clap_plugin* plugin) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self ? self->LatencyGet() : 0;
 }
@@ -77,12 +77,12 @@ const clap_plugin_latency kClapLatency = {LatencyGet};
 namespace {
 
 // Main thread, no lock.
-bool RenderHasHardRealtimeRequirement(const clap_plugin*) {
+bool RenderHasHardRealtimeRequirement(const clap_plugin*) noexcept {
   return false;
 }
 
 // Main thread.
-bool RenderSet(const clap_plugin* plugin, clap_plugin_render_mode mode) {
+bool RenderSet(const clap_plugin* plugin, clap_plugin_render_mode mode) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->RenderSet(mode);
 }
@@ -96,14 +96,14 @@ const clap_plugin_render kClapRender = {RenderHasHardRealtimeRequirement, Render
 namespace {
 
 // Main thread, no lock.
-uint32_t NotePortsCount(const clap_plugin* plugin, bool isInput) {
+uint32_t NotePortsCount(const clap_plugin* plugin, bool isInput) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self ? self->NotePortsCount(isInput) : 0;
 }
 
 // Main thread, no lock.
 bool NotePortsGet(const clap_plugin* plugin, uint32_t index, bool isInput,
-                  clap_note_port_info* info) {
+                  clap_note_port_info* info) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().NotNull("note_ports.get", info, "info") &&
          self->NotePortsGet(index, isInput, info);
@@ -118,13 +118,13 @@ const clap_plugin_note_ports kClapNotePorts = {NotePortsCount, NotePortsGet};
 namespace {
 
 // Main thread.
-uint32_t NoteNameCount(const clap_plugin* plugin) {
+uint32_t NoteNameCount(const clap_plugin* plugin) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self ? self->NoteNameCount() : 0;
 }
 
 // Main thread.
-bool NoteNameGet(const clap_plugin* plugin, uint32_t index, clap_note_name* noteName) {
+bool NoteNameGet(const clap_plugin* plugin, uint32_t index, clap_note_name* noteName) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().NotNull("note_name.get", noteName, "note_name") &&
          self->NoteNameGet(index, noteName);

@@ -4,6 +4,7 @@
 // stops making progress.
 #include "clap/ClapExtensions.h"
 #include "clap/IClapPlugin.h"
+#include "framework/DebugLog.h"
 
 bool IClapPlugin::StateSave(const clap_ostream* stream) {
   ScopedLock lock(GetMutex());
@@ -29,58 +30,92 @@ bool IClapPlugin::StateSave(const clap_ostream* stream) {
   return true;
 }
 
+bool IClapPlugin::ReadStateStream(const clap_istream* stream, StateChunk* chunk) {
+  const int capacity = chunk->Size();
+  uint8_t* bytes = chunk->GetData();
+  int delivered = 0;
+  for (;;) {
+    if (delivered == capacity) {
+      // Full: the stream must end here, or the state is not one this plug-in wrote.
+      uint8_t extra;
+      const int64_t n = stream->read(stream, &extra, 1);
+      if (!mChecks.StreamResult("state.load", n, 1))
+        return false;
+      if (n > 0) {
+        mChecks.Misbehaving("state.load", "state longer than %d bytes refused", capacity);
+        return false;
+      }
+      break;
+    }
+    const uint64_t asked = uint64_t(capacity - delivered);
+    const int64_t n = stream->read(stream, bytes + delivered, asked);
+    if (!mChecks.StreamResult("state.load", n, asked))
+      return false;
+    if (n == 0)
+      break;
+    delivered += int(n);
+  }
+  // Positions are checked against the bytes delivered, never against stale bytes.
+  chunk->Resize(delivered);
+  chunk->SetCursor(delivered);
+  return true;
+}
+
 bool IClapPlugin::StateLoad(const clap_istream* stream) {
-  bool loaded;
+  const bool mainThread = mChecks.OnMainThread();
+  if (!mainThread)
+    mChecks.Misbehaving("state.load", "called off the main thread");
+  int capacity;
   {
     ScopedLock lock(GetMutex());
     if (mState.Size() == 0 && !AllocStateBuffer(-1))
       return false;
-    const int capacity = mState.Size();
-    uint8_t* bytes = mState.GetData();
-    int delivered = 0;
-    for (;;) {
-      if (delivered == capacity) {
-        // Full: the stream must end here, or the state is not one this plug-in wrote.
-        uint8_t extra;
-        const int64_t n = stream->read(stream, &extra, 1);
-        if (!mChecks.StreamResult("state.load", n, 1))
-          return false;
-        if (n > 0) {
-          mChecks.Misbehaving("state.load", "state longer than %d bytes refused", capacity);
-          return false;
-        }
-        break;
-      }
-      const uint64_t asked = uint64_t(capacity - delivered);
-      const int64_t n = stream->read(stream, bytes + delivered, asked);
-      if (!mChecks.StreamResult("state.load", n, asked))
-        return false;
-      if (n == 0)
-        break;
-      delivered += int(n);
-    }
-    // Positions are checked against the bytes delivered, never against what an earlier state
-    // left in the buffer; the capacity comes back afterwards without allocating.
+    capacity = mState.Size();
+  }
+  // Everything that allocates or waits on the host happens before the lock is taken: a stream
+  // that is slow to deliver must not hold up the audio thread.
+  StateChunk incoming;
+  StateChunk before;
+  GrowArray<double> values;
+  if (!incoming.Resize(capacity) || !before.Resize(capacity) || !values.Resize(NParams()))
+    return false;
+  if (!ReadStateStream(stream, &incoming))
+    return false;
+  bool loaded;
+  bool changed = false;
+  {
+    ScopedLock lock(GetMutex());
     // A refused state must leave the instance as it was, not half loaded: what it holds now is
     // kept aside and put back when the new state turns out short or malformed.
-    StateChunk before;
-    if (!before.Resize(capacity) || !SerializeState(&before))
+    if (!SerializeState(&before))
       return false;
     before.Resize(before.GetCursor());
-    mState.Resize(delivered);
-    mState.SetCursor(delivered);
-    loaded = UnserializeState(&mState, 0) >= 0;
+    for (int i = 0; i < NParams(); ++i)
+      values[i] = HostValue(i);
+    loaded = UnserializeState(&incoming, 0) >= 0;
     if (!loaded)
       UnserializeState(&before, 0);
-    mState.Resize(capacity);
     // The plug-in is told about every parameter either way.
     OnAllParamsChanged();
-    if (loaded)
+    if (loaded) {
       RefreshEditorParams();
-    else
-      mChecks.Misbehaving("state.load", "state of %d bytes is too short or malformed", delivered);
+      for (int i = 0; i < NParams() && !changed; ++i)
+        changed = values[i] != HostValue(i);
+    } else {
+      mChecks.Misbehaving("state.load", "state of %d bytes is too short or malformed",
+                          incoming.Size());
+    }
   }
-  OnHostCallback();
+  // CLAP's rule for a loaded preset: values the host shows must be read again.
+  if (changed)
+    RescanParamValues();
+  // Files are read on the main thread only.
+  if (mainThread) {
+    OnHostCallback();
+    DrainDebugLog();
+  } else {
+    RequestHostCallback();
+  }
   return loaded;
 }
 
@@ -89,7 +124,7 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
 namespace {
 
 // Main thread.
-bool StateSave(const clap_plugin* plugin, const clap_ostream* stream) {
+bool StateSave(const clap_plugin* plugin, const clap_ostream* stream) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().NotNull("state.save", stream, "stream") &&
          self->Checks().NotNull("state.save", stream->write, "stream.write") &&
@@ -97,7 +132,7 @@ bool StateSave(const clap_plugin* plugin, const clap_ostream* stream) {
 }
 
 // Main thread.
-bool StateLoad(const clap_plugin* plugin, const clap_istream* stream) {
+bool StateLoad(const clap_plugin* plugin, const clap_istream* stream) noexcept {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->Checks().NotNull("state.load", stream, "stream") &&
          self->Checks().NotNull("state.load", stream->read, "stream.read") &&

@@ -11,6 +11,16 @@ void HostChecks::Connect() {
     mLog = static_cast<const clap_host_log*>(mHost->get_extension(mHost, CLAP_EXT_LOG));
   if (mLog && !mLog->log)
     mLog = nullptr;
+  mThreadCheck = nullptr;
+  if (mHost && mHost->get_extension)
+    mThreadCheck = static_cast<const clap_host_thread_check*>(
+        mHost->get_extension(mHost, CLAP_EXT_THREAD_CHECK));
+  if (mThreadCheck && !mThreadCheck->is_main_thread)
+    mThreadCheck = nullptr;
+}
+
+bool HostChecks::OnMainThread() const {
+  return !mThreadCheck || mThreadCheck->is_main_thread(mHost);
 }
 
 void HostChecks::Misbehaving(const char* function, const char* format, ...) const {

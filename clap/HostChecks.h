@@ -12,8 +12,12 @@ class HostChecks {
 public:
   explicit HostChecks(const clap_host* host) : mHost(host) {}
 
-  // Main thread, from init: looks up the host's "clap.log" once.
+  // Main thread, from init: looks up the host's "clap.log" and "clap.thread-check" once.
   void Connect();
+
+  // Any thread: the host's answer, or true from a host that cannot tell (CLAP's callers are
+  // then trusted to call main-thread functions where they belong).
+  bool OnMainThread() const;
 
   // All checks: any thread, no lock needed (they read only what Connect stored).
   // An id or index below count.
@@ -51,4 +55,5 @@ private:
 
   const clap_host* mHost;
   const clap_host_log* mLog = nullptr;
+  const clap_host_thread_check* mThreadCheck = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "clap/IClapPlugin.h"
 
 #include "clap/ClapExtensions.h"
+#include "framework/DebugLog.h"
 
 #include <cstring>
 
@@ -53,9 +54,42 @@ void IClapPlugin::RequestHostCallback() {
 
 // ---- Lifecycle ----
 
+const char* IClapPlugin::LifecycleName(Lifecycle lifecycle) {
+  switch (lifecycle) {
+  case Lifecycle::kCreated:
+    return "created";
+  case Lifecycle::kInitialised:
+    return "initialised";
+  case Lifecycle::kActivated:
+    return "activated";
+  case Lifecycle::kProcessing:
+    return "processing";
+  }
+  return "unknown";
+}
+
+void IClapPlugin::SetLifecycle(Lifecycle lifecycle) {
+  mLifecycle = lifecycle;
+  mProcessFaultLogged = false;
+}
+
+bool IClapPlugin::CheckLifecycle(const char* function, Lifecycle wanted) {
+  if (mLifecycle >= wanted)
+    return true;
+  mChecks.Misbehaving(function, "called while the plug-in is %s, not %s", LifecycleName(mLifecycle),
+                      LifecycleName(wanted));
+  return false;
+}
+
 bool IClapPlugin::ClapInit() {
   {
     ScopedLock lock(GetMutex());
+    if (mLifecycle != Lifecycle::kCreated) {
+      // What the first init connected may be in use on the audio thread: keep it.
+      mChecks.Misbehaving("init", "called again while the plug-in is %s; nothing redone",
+                          LifecycleName(mLifecycle));
+      return true;
+    }
     mParamEventQueue.Reserve(kQueueStep);
     mParamEventQueue.Resize(0);
     if (GetFlags() & kPlugDoesMidiOut) {
@@ -66,21 +100,36 @@ bool IClapPlugin::ClapInit() {
     mSysExData.Resize(0);
     mChecks.Connect();
     mRequestFlush = nullptr;
+    mRescan = nullptr;
     if (mHost && mHost->get_extension) {
       const auto* params =
           static_cast<const clap_host_params*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
-      if (params)
+      if (params) {
         mRequestFlush = params->request_flush;
+        mRescan = params->rescan;
+      }
     }
+    SetLifecycle(Lifecycle::kInitialised);
     OnHostInit();
     OnAllParamsChanged();
   }
   OnHostCallback();
+  DrainDebugLog();
   return true;
 }
 
 bool IClapPlugin::ClapActivate(double sampleRate, uint32_t maxFrames) {
   ScopedLock lock(GetMutex());
+  if (mLifecycle == Lifecycle::kCreated)
+    return false;
+  if (mLifecycle != Lifecycle::kInitialised) {
+    // Already active: the same settings are no change; others would pull the rates and buffers
+    // from under the audio thread's feet.
+    const bool same = sampleRate == GetSampleRate() && int(maxFrames) == GetBlockSize();
+    mChecks.Misbehaving("activate", "called while the plug-in is %s; %s", LifecycleName(mLifecycle),
+                        same ? "same settings, nothing changed" : "refused");
+    return same;
+  }
   const uint32_t flags = GetFlags();
   if (!(flags & kPlugSampleRateSet) || sampleRate != GetSampleRate())
     SetSampleRate(sampleRate);
@@ -95,33 +144,82 @@ bool IClapPlugin::ClapActivate(double sampleRate, uint32_t maxFrames) {
   SetFlag(kPlugBlockSizeSet, true);
   // Also when nothing changed: a re-activated instance must start from clean histories.
   Reset();
+  SetLifecycle(Lifecycle::kActivated);
   return true;
+}
+
+void IClapPlugin::ClapDeactivate() {
+  ScopedLock lock(GetMutex());
+  if (!CheckLifecycle("deactivate", Lifecycle::kActivated))
+    return;
+  if (mLifecycle == Lifecycle::kProcessing) {
+    mChecks.Misbehaving("deactivate", "called while processing; processing stopped first");
+    ClapStopProcessing();
+  }
+  // Rate, block size and their flags stay as the last activate left them.
+  SetLifecycle(Lifecycle::kInitialised);
+}
+
+void IClapPlugin::ClapPrepareDestroy() {
+  ScopedLock lock(GetMutex());
+  if (mLifecycle < Lifecycle::kActivated)
+    return;
+  mChecks.Misbehaving("destroy", "called while the plug-in is %s; deactivated first",
+                      LifecycleName(mLifecycle));
+  if (mLifecycle == Lifecycle::kProcessing)
+    ClapStopProcessing();
+  SetLifecycle(Lifecycle::kInitialised);
 }
 
 bool IClapPlugin::ClapStartProcessing() {
   ScopedLock lock(GetMutex());
-  if (!(GetFlags() & kPlugProcessing)) {
-    SetFlag(kPlugProcessing, true);
-    OnProcessingChanged(true);
+  if (!CheckLifecycle("start_processing", Lifecycle::kActivated))
+    return false;
+  if (mLifecycle == Lifecycle::kProcessing) {
+    mChecks.Misbehaving("start_processing", "called while already processing");
+    return true;
   }
+  SetLifecycle(Lifecycle::kProcessing);
+  SetFlag(kPlugProcessing, true);
+  OnProcessingChanged(true);
   return true;
 }
 
 void IClapPlugin::ClapStopProcessing() {
   ScopedLock lock(GetMutex());
-  if (GetFlags() & kPlugProcessing) {
-    SetFlag(kPlugProcessing, false);
-    OnProcessingChanged(false);
+  if (mLifecycle != Lifecycle::kProcessing) {
+    mChecks.Misbehaving("stop_processing", "called while the plug-in is %s, not processing",
+                        LifecycleName(mLifecycle));
+    return;
   }
+  SetLifecycle(Lifecycle::kActivated);
+  SetFlag(kPlugProcessing, false);
+  OnProcessingChanged(false);
 }
 
 void IClapPlugin::ClapReset() {
   ScopedLock lock(GetMutex());
+  // Clearing the histories is harmless in any state; the host only hears that it was early.
+  CheckLifecycle("reset", Lifecycle::kActivated);
   Reset();
 }
 
 void IClapPlugin::ClapOnMainThread() {
+  if (mRescanPending.exchange(false))
+    RescanParamValues();
   OnHostCallback();
+  DrainDebugLog();
+}
+
+void IClapPlugin::RescanParamValues() {
+  if (!mRescan)
+    return;
+  if (!mChecks.OnMainThread()) {
+    mRescanPending = true;
+    RequestHostCallback();
+    return;
+  }
+  mRescan(mHost, CLAP_PARAM_RESCAN_VALUES);
 }
 
 void IClapPlugin::OnProcessingChanged(bool active) {

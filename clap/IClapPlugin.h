@@ -10,6 +10,7 @@
 #include "framework/IAudioPlugin.h"
 #include "framework/IStructs.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -59,11 +60,22 @@ public:
   bool SendMidiMsg(const IMidiMsg* msg) override;
   bool SendSysEx(const SysExMsg* msg) override;
 
+  // Where the host has taken the instance. A call out of CLAP's order gets a safe answer and a
+  // HOST_MISBEHAVING line (none before init: until then the host may not be called).
+  enum class Lifecycle : uint8_t { kCreated, kInitialised, kActivated, kProcessing };
+  // Any thread: "created", "initialised", ... for messages.
+  static const char* LifecycleName(Lifecycle lifecycle);
+
   // What the trampolines forward to, after their host checks.
-  // Main thread; lock taken, released before OnHostCallback.
+  // Main thread; lock taken, released before OnHostCallback. A second init changes nothing.
   bool ClapInit();
   // Main thread, while deactivated; lock taken.
   bool ClapActivate(double sampleRate, uint32_t maxFrames);
+  // Main thread, while activated; lock taken. Stops processing first when the host did not.
+  void ClapDeactivate();
+  // Main thread, just before the host's destroy deletes the instance: stops and deactivates
+  // what the host left running.
+  void ClapPrepareDestroy();
   // Audio thread; lock taken (the three).
   bool ClapStartProcessing();
   void ClapStopProcessing();
@@ -83,7 +95,8 @@ public:
   // Audio thread while active, main thread otherwise; lock taken.
   void ParamsFlush(const clap_input_events* in, const clap_output_events* out);
 
-  // Main thread; lock taken. Load calls OnHostCallback after releasing it.
+  // Main thread; lock taken. Load reads the stream before it takes the lock, and after releasing
+  // it asks the host to rescan values when the state changed any, then calls OnHostCallback.
   bool StateSave(const clap_ostream* stream);
   bool StateLoad(const clap_istream* stream);
 
@@ -101,6 +114,8 @@ public:
   bool NoteNameGet(uint32_t index, clap_note_name* noteName);
 
   const HostChecks& Checks() const { return mChecks; }
+  // Any thread, lock held.
+  Lifecycle GetLifecycle() const { return mLifecycle; }
   bool DoesMidi() const { return (GetFlags() & kPlugDoesMidi) != 0; }
 
   // The largest block a host may announce in activate; beyond it the scratch buffers would be
@@ -111,6 +126,17 @@ public:
 
 private:
   using ScopedLock = std::lock_guard<std::recursive_mutex>;
+
+  // Lock held.
+  void SetLifecycle(Lifecycle lifecycle);
+  // Lock held: false, with a log line, when the instance is not in at least the wanted state.
+  bool CheckLifecycle(const char* function, Lifecycle wanted);
+  // Main thread, no lock: reads the whole stream into chunk (sized to the state's capacity)
+  // and leaves it at the size delivered; false on a stream error or a state too long.
+  bool ReadStateStream(const clap_istream* stream, StateChunk* chunk);
+  // Any thread, no lock: the host's rescan of values, deferred to the main thread when the host
+  // says this is not it.
+  void RescanParamValues();
 
   void ApplyInputEvents(const clap_input_events* in, uint32_t nFrames);
   void ApplyEvent(const clap_event_header* header);
@@ -141,7 +167,12 @@ private:
   clap_plugin mClapPlugin;
   const clap_host* mHost;
   void (*mRequestFlush)(const clap_host* host) = nullptr;
+  void (*mRescan)(const clap_host* host, clap_param_rescan_flags flags) = nullptr;
   HostChecks mChecks;
+  Lifecycle mLifecycle = Lifecycle::kCreated;
+  // A process call out of order is logged once per state, not once per block.
+  bool mProcessFaultLogged = false;
+  std::atomic<bool> mRescanPending{false};
   int32_t mNoteNameCount = 0;
   uint8_t mNoteNameKeys[128] = {};
 };

@@ -113,6 +113,7 @@ IBoolParam::IBoolParam(const char* name, bool defaultValue, const char* offText,
     : IParam(kTypeBool, name), mOffText(offText ? offText : "Off"),
       mOnText(onText ? onText : "On") {
   mBoolValue = defaultValue;
+  mDefaultValue = defaultValue ? 1.0 : 0.0;
 }
 
 void IBoolParam::SetNormalized(double normalizedValue) {
@@ -183,6 +184,7 @@ IDoubleParam::IDoubleParam(const char* name, int displayPrecision, const char* l
   AssertValue(defaultValue, minVal, maxVal);
   QM_ASSERT(displayPrecision >= 0, "displayPrecision >= 0");
   mDisplayPrecision = int8_t(displayPrecision);
+  mDefaultValue = defaultValue;
 }
 
 void IDoubleParam::SetNormalized(double normalizedValue) {

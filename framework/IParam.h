@@ -75,6 +75,9 @@ public:
   virtual int Unserialize(const StateChunk* chunk, int startPos) = 0;
   virtual int SerializedSize() = 0;
 
+  // The value the parameter was constructed with, normalized: what a host's reset restores.
+  double GetDefaultNormalized() { return ToNormalized(mDefaultValue); }
+
   ParamKind Kind() const { return mKind; }
   int GetDisplayPrecision() const { return mDisplayPrecision; }
   const char* GetName() const { return mName.Get(); }
@@ -91,6 +94,7 @@ protected:
   uint32_t mSpare : 30;
   FastString mName;
   char mSpareText[8] = {};
+  double mDefaultValue = 0.0; // plain, as given to the constructor
 };
 
 class IBoolParam : public IParam {

@@ -16,10 +16,16 @@ void RequestCallback(const clap_host* host) {
   ++static_cast<ClapHost*>(host->host_data)->requestCallbackCount;
 }
 
-// Main thread (rescan, clear) or any thread (request_flush): counted only.
-void Rescan(const clap_host* host, clap_param_rescan_flags) {
-  ++static_cast<ClapHost*>(host->host_data)->rescanCount;
+// Main thread, as CLAP demands: recorded with the thread it came on.
+void Rescan(const clap_host* host, clap_param_rescan_flags flags) {
+  ClapHost* self = static_cast<ClapHost*>(host->host_data);
+  ++self->rescanCount;
+  self->rescanFlags.push_back(flags);
+  if (std::this_thread::get_id() != self->mainThread)
+    ++self->rescansOffMainThread;
 }
+
+// Main thread (clear) or any thread (request_flush): counted only.
 void Clear(const clap_host* host, clap_id, clap_param_clear_flags) {
   ++static_cast<ClapHost*>(host->host_data)->clearCount;
 }

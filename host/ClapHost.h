@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct HostOptions {
@@ -45,6 +46,11 @@ public:
   int requestProcessCount = 0;
   int requestRestartCount = 0;
   int rescanCount = 0;
+  // The flags of every rescan, and how many came on another thread than the one that made this
+  // host (its main thread).
+  std::vector<uint32_t> rescanFlags;
+  int rescansOffMainThread = 0;
+  const std::thread::id mainThread = std::this_thread::get_id();
   int clearCount = 0;
   int getExtensionCount = 0;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +122,13 @@ double NearestPoint(const std::vector<ResponsePoint>& points, double f) {
 } // namespace
 
 void ReadFreqResponse(const char* path, bool tabSeparator, double* values, int nPoints) {
-  const std::vector<ResponsePoint> points = ReadPoints(path, tabSeparator ? '\t' : ',');
+  std::vector<ResponsePoint> points;
+  // A file too large for memory reads as no file; nothing may unwind into the host's callback.
+  try {
+    points = ReadPoints(path, tabSeparator ? '\t' : ',');
+  } catch (const std::bad_alloc&) {
+    points.clear();
+  }
   for (int i = 0; i < nPoints; ++i) {
     const double f = GraphFrequency(i, nPoints);
     double value = 0.0;

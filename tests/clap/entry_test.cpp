@@ -112,7 +112,8 @@ TEST(ClapFactory, OffersOnePluginWithItsDescriptor) {
   ASSERT_NE(d->features, nullptr);
   EXPECT_STREQ(d->features[0], "audio-effect");
   EXPECT_STREQ(d->features[1], "stereo");
-  EXPECT_EQ(d->features[2], nullptr);
+  EXPECT_STREQ(d->features[2], "equalizer") << "hosts file the plug-in by it";
+  EXPECT_EQ(d->features[3], nullptr);
 }
 
 TEST(ClapFactory, CreateRefusesWrongIdsAndIncompatibleHosts) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,152 @@ TEST(MisbehavingHost, HostWithoutExtensionsStillWorks) {
   clap_process process = MakeProcess(128, in, out, events, pushed);
   EXPECT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(host.requestFlushCount, 0);
+}
+
+// The host's calls, for the table below.
+enum class Call { kInit, kActivate, kActivateOther, kDeactivate, kStart, kStop, kProcess, kReset };
+
+const char* CallName(Call call) {
+  switch (call) {
+  case Call::kInit:
+    return "init";
+  case Call::kActivate:
+  case Call::kActivateOther:
+    return "activate";
+  case Call::kDeactivate:
+    return "deactivate";
+  case Call::kStart:
+    return "start_processing";
+  case Call::kStop:
+    return "stop_processing";
+  case Call::kProcess:
+    return "process";
+  case Call::kReset:
+    return "reset";
+  }
+  return "";
+}
+
+// The call's answer: true, or what process answered equals CLAP_PROCESS_CONTINUE; stop,
+// deactivate and reset answer nothing and count as true. Output must stay finite.
+bool Make(const clap_plugin* plugin, Call call) {
+  switch (call) {
+  case Call::kInit:
+    return plugin->init(plugin);
+  case Call::kActivate:
+    return plugin->activate(plugin, 48000.0, 1, 256);
+  case Call::kActivateOther:
+    return plugin->activate(plugin, 96000.0, 1, 512);
+  case Call::kDeactivate:
+    plugin->deactivate(plugin);
+    return true;
+  case Call::kStart:
+    return plugin->start_processing(plugin);
+  case Call::kStop:
+    plugin->stop_processing(plugin);
+    return true;
+  case Call::kProcess: {
+    AudioPort64 in(2, 256), out(2, 256);
+    FillImpulses(in, 2, 256);
+    InputEvents events;
+    OutputEvents pushed;
+    clap_process process = MakeProcess(256, in, out, events, pushed);
+    return plugin->process(plugin, &process) == CLAP_PROCESS_CONTINUE && AllFinite(out, 2, 256);
+  }
+  case Call::kReset:
+    plugin->reset(plugin);
+    return true;
+  }
+  return false;
+}
+
+TEST(MisbehavingHost, CallsOutOfOrderGetASafeAnswerAndALogLine) {
+  using C = Call;
+  struct Case {
+    const char* name;
+    std::vector<Call> before; // in CLAP's order
+    Call wrong;
+    bool answer;
+    // The calls that then bring the instance to processing, in CLAP's order: the state that the
+    // wrong call must have left.
+    std::vector<Call> after;
+  } cases[] = {
+      {"init twice", {C::kInit}, C::kInit, true, {C::kActivate, C::kStart}},
+      {"activate twice, same settings", {C::kInit, C::kActivate}, C::kActivate, true, {C::kStart}},
+      {"activate twice, other settings",
+       {C::kInit, C::kActivate},
+       C::kActivateOther,
+       false,
+       {C::kStart}},
+      {"activate while processing",
+       {C::kInit, C::kActivate, C::kStart},
+       C::kActivateOther,
+       false,
+       {}},
+      {"start_processing while inactive", {C::kInit}, C::kStart, false, {C::kActivate, C::kStart}},
+      {"start_processing twice", {C::kInit, C::kActivate, C::kStart}, C::kStart, true, {}},
+      {"stop_processing while not processing",
+       {C::kInit, C::kActivate},
+       C::kStop,
+       true,
+       {C::kStart}},
+      {"deactivate while inactive", {C::kInit}, C::kDeactivate, true, {C::kActivate, C::kStart}},
+      {"deactivate while processing",
+       {C::kInit, C::kActivate, C::kStart},
+       C::kDeactivate,
+       true,
+       {C::kActivate, C::kStart}},
+      {"process before activate", {C::kInit}, C::kProcess, true, {C::kActivate, C::kStart}},
+      {"process after deactivate",
+       {C::kInit, C::kActivate, C::kStart, C::kStop, C::kDeactivate},
+       C::kProcess,
+       true,
+       {C::kActivate, C::kStart}},
+      {"process without start_processing",
+       {C::kInit, C::kActivate},
+       C::kProcess,
+       true,
+       {C::kStart}},
+      {"reset while inactive", {C::kInit}, C::kReset, true, {C::kActivate, C::kStart}},
+  };
+  for (const Case& c : cases) {
+    TestHost host;
+    TestPlugin plugin(host);
+    ASSERT_NE(plugin.Get(), nullptr);
+    for (Call call : c.before)
+      ASSERT_TRUE(Make(plugin.Get(), call)) << c.name << ": " << CallName(call) << " refused";
+    host.ClearLogs();
+    EXPECT_EQ(Make(plugin.Get(), c.wrong), c.answer) << c.name;
+    EXPECT_TRUE(host.Logged(CLAP_LOG_HOST_MISBEHAVING, CallName(c.wrong)))
+        << c.name << ": no log line";
+    host.ClearLogs();
+    for (Call call : c.after)
+      EXPECT_TRUE(Make(plugin.Get(), call)) << c.name << ": then " << CallName(call) << " refused";
+    EXPECT_TRUE(Make(plugin.Get(), Call::kProcess)) << c.name << ": then process";
+    EXPECT_TRUE(host.Logs().empty())
+        << c.name << ": the instance is not where the wrong call should have left it: "
+        << host.Logs()[0].message;
+    Make(plugin.Get(), Call::kStop);
+    Make(plugin.Get(), Call::kDeactivate);
+  }
+}
+
+TEST(MisbehavingHost, DestroyWhileActiveOrProcessingCleansUp) {
+  const clap_plugin_factory* factory = LoadClapFactory(QUILLMOOR_CLAP_PATH);
+  ASSERT_NE(factory, nullptr);
+  const clap_plugin_descriptor* descriptor = factory->get_plugin_descriptor(factory, 0);
+  for (const bool processing : {false, true}) {
+    TestHost host;
+    const clap_plugin* plugin = factory->create_plugin(factory, host.Get(), descriptor->id);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(Make(plugin, Call::kInit) && Make(plugin, Call::kActivate));
+    if (processing) {
+      ASSERT_TRUE(Make(plugin, Call::kStart) && Make(plugin, Call::kProcess));
+    }
+    plugin->destroy(plugin);
+    EXPECT_TRUE(host.Logged(CLAP_LOG_HOST_MISBEHAVING, "destroy"))
+        << (processing ? "processing" : "active");
+  }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,25 +80,42 @@ TEST(ClapParams, InfoDescribesEveryParameterAndRefusesUnknownIndexes) {
   EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "params.get_info"));
 }
 
-TEST(ClapParams, DefaultValueFollowsThePresentValue) {
+// A host resets a parameter to default_value, and takes the info as fixed until a rescan.
+TEST(ClapParams, DefaultValueIsTheConstructorsThroughEditsAndLoads) {
   ParamsFixture f;
   ASSERT_TRUE(f.ok);
-  clap_param_info info;
-  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1On, &info));
-  EXPECT_STREQ(info.name, "f1_btn");
-  EXPECT_NE(info.flags & CLAP_PARAM_IS_STEPPED, 0u) << "a switch is stepped";
-  EXPECT_EQ(info.default_value, 1.0);
-  f.Set(kBand1On, 0.0);
-  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1On, &info));
-  EXPECT_EQ(info.default_value, 0.0);
+  auto defaults = [&] {
+    std::vector<double> values(61);
+    for (uint32_t i = 0; i < 61; ++i) {
+      clap_param_info info;
+      EXPECT_TRUE(f.params->get_info(f.plugin.Get(), i, &info)) << "index " << i;
+      values[i] = info.default_value;
+    }
+    return values;
+  };
+  // A new instance holds its defaults, so its values are what the info must keep saying.
+  std::vector<double> constructed(61);
+  for (clap_id id = 0; id < 61; ++id)
+    constructed[id] = f.Get(id);
+  EXPECT_EQ(defaults(), constructed);
+  EXPECT_EQ(constructed[kBand1On], 1.0) << "bands are on by default";
+  EXPECT_DOUBLE_EQ(constructed[kBand1Gain], 0.5) << "0 dB of -24..24";
 
-  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1Freq, &info));
-  EXPECT_STREQ(info.name, "f1Freq");
-  EXPECT_EQ(info.flags & CLAP_PARAM_IS_STEPPED, 0u);
-  f.Set(kBand1Freq, 0.25);
-  ASSERT_TRUE(f.params->get_info(f.plugin.Get(), kBand1Freq, &info));
-  EXPECT_DOUBLE_EQ(info.default_value, 0.25);
+  for (clap_id id = 0; id < 61; ++id)
+    f.Set(id, constructed[id] >= 0.5 ? 0.0 : 1.0);
+  EXPECT_NE(f.Get(kBand1On), constructed[kBand1On]);
+  EXPECT_EQ(defaults(), constructed) << "after editing every parameter";
+
+  ParamsFixture other;
+  ASSERT_TRUE(other.ok);
+  other.Set(kBand1Gain, 0.75);
+  other.Set(kBand1Freq, 0.25);
+  OutputStream saved;
+  ASSERT_TRUE(other.plugin.State()->save(other.plugin.Get(), saved.Get()));
+  InputStream stream(saved.bytes);
+  ASSERT_TRUE(f.plugin.State()->load(f.plugin.Get(), stream.Get()));
   EXPECT_DOUBLE_EQ(f.Get(kBand1Freq), 0.25);
+  EXPECT_EQ(defaults(), constructed) << "after a state load";
 }
 
 TEST(ClapParams, ValueToTextFormatsAndCutsToTheBuffer) {

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,7 +25,8 @@ const clap_id kBand1Gain = ParamId::BandGain(1);
 const clap_id kOutGain = ParamId::kOut;
 
 struct StateFixture {
-  StateFixture() : plugin(host) {
+  explicit StateFixture(TestHostOptions options = TestHostOptions())
+      : host(std::move(options)), plugin(host) {
     ok = plugin.Get() && plugin.Init() && plugin.Params() && plugin.State();
   }
   void Set(clap_id id, double value) {
@@ -220,6 +225,123 @@ TEST(ClapState, NeverReadsBytesLeftByAnEarlierLoad) {
   // The same state cut inside the path: the rest of the path is still in the plug-in's buffer.
   const std::vector<uint8_t> cut(longPath.begin(), longPath.begin() + kParamBytes + 4 + 50);
   EXPECT_FALSE(f.Load(cut)) << "the missing bytes were taken from the previous state";
+}
+
+// CLAP's rule for a loaded preset: the host reads the values again when, and only when, some
+// changed, and hears it on its main thread.
+TEST(ClapState, LoadThatChangesValuesAsksForOneRescanOfValues) {
+  StateFixture source;
+  ASSERT_TRUE(source.ok);
+  const std::vector<uint8_t> unchanged = source.Save();
+  source.Set(kBand1Gain, 0.75);
+  const std::vector<uint8_t> changed = source.Save();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> state;
+    bool loaded;
+    std::vector<uint32_t> rescans;
+  } cases[] = {
+      {"changed values", changed, true, {CLAP_PARAM_RESCAN_VALUES}},
+      {"the values the instance has", unchanged, true, {}},
+      {"only the path differs", WithPath(unchanged, 4, "/a/b"), true, {}},
+      {"refused, cut short",
+       std::vector<uint8_t>(changed.begin(), changed.begin() + 100),
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    StateFixture f;
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.Load(c.state), c.loaded) << c.name;
+    EXPECT_EQ(f.host.rescanFlags, c.rescans) << c.name;
+    EXPECT_EQ(f.host.rescansOffMainThread, 0) << c.name;
+  }
+}
+
+TEST(ClapState, RescanOfALoadOffTheMainThreadWaitsForTheMainThread) {
+  StateFixture source;
+  ASSERT_TRUE(source.ok);
+  source.Set(kOutGain, 0.9);
+  TestHostOptions offMain;
+  offMain.offerThreadCheck = true;
+  offMain.isMainThread = false;
+  StateFixture f(offMain);
+  ASSERT_TRUE(f.ok);
+  const int callbacks = f.host.requestCallbackCount;
+  ASSERT_TRUE(f.Load(source.Save()));
+  EXPECT_TRUE(f.host.rescanFlags.empty()) << "rescan called off the main thread";
+  EXPECT_GT(f.host.requestCallbackCount, callbacks) << "no main-thread callback asked for";
+  EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "state.load"));
+  f.host.options.isMainThread = true;
+  f.plugin->on_main_thread(f.plugin.Get());
+  EXPECT_EQ(f.host.rescanFlags, std::vector<uint32_t>{CLAP_PARAM_RESCAN_VALUES});
+  f.plugin->on_main_thread(f.plugin.Get());
+  EXPECT_EQ(f.host.rescanCount, 1) << "one load, one rescan";
+}
+
+// A stream that delivers its bytes only after a pause, as a host reading a project from a slow
+// disk or network might.
+struct SlowStream {
+  std::vector<uint8_t> bytes;
+  size_t position = 0;
+  std::chrono::milliseconds pause;
+  std::atomic<bool> reading{false};
+  clap_istream stream = {this, Read};
+
+  // Main thread, from the plug-in's load.
+  static int64_t Read(const clap_istream* stream, void* buffer, uint64_t size) {
+    auto* self = static_cast<SlowStream*>(stream->ctx);
+    if (self->position == 0) {
+      self->reading = true;
+      std::this_thread::sleep_for(self->pause);
+    }
+    const size_t n = std::min<size_t>(size, self->bytes.size() - self->position);
+    std::memcpy(buffer, self->bytes.data() + self->position, n);
+    self->position += n;
+    return int64_t(n);
+  }
+};
+
+TEST(ClapState, ASlowStreamDoesNotHoldUpTheAudioThread) {
+  StateFixture source;
+  ASSERT_TRUE(source.ok);
+  source.Set(kBand1Gain, 0.25);
+  StateFixture f;
+  ASSERT_TRUE(f.ok && f.plugin.Activate(48000.0, 256) && f.plugin.StartProcessing());
+  SlowStream slow{source.Save(), 0, std::chrono::milliseconds(1000)};
+
+  std::atomic<bool> loading{true};
+  std::atomic<int> blocksDuringRead{0};
+  double longestBlockMs = 0.0;
+  std::thread audio([&] {
+    AudioPort64 in(2, 256), out(2, 256);
+    InputEvents events;
+    OutputEvents pushed;
+    while (loading) {
+      clap_process process = MakeProcess(256, in, out, events, pushed);
+      const auto start = std::chrono::steady_clock::now();
+      f.plugin->process(f.plugin.Get(), &process);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      longestBlockMs = std::max(longestBlockMs, took.count());
+      if (slow.reading)
+        ++blocksDuringRead;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const bool loaded = f.plugin.State()->load(f.plugin.Get(), &slow.stream);
+  loading = false;
+  audio.join();
+  EXPECT_TRUE(loaded);
+  // Held up, one block would take the whole pause; a loaded machine costs a few milliseconds.
+  EXPECT_LT(longestBlockMs, 250.0) << "a process call waited for the stream";
+  EXPECT_GT(blocksDuringRead, 20) << "the audio thread stood still while the stream was read";
+  double gain = 0.0;
+  f.plugin.Params()->get_value(f.plugin.Get(), kBand1Gain, &gain);
+  EXPECT_EQ(gain, 0.25);
+  EXPECT_EQ(f.host.rescanFlags, std::vector<uint32_t>{CLAP_PARAM_RESCAN_VALUES})
+      << "a load while processing rescans too";
+  EXPECT_EQ(f.host.rescansOffMainThread, 0);
 }
 
 } // namespace
