@@ -31,6 +31,9 @@ foreach(object IN LISTS OBJECTS)
   foreach(line IN LISTS symbols)
     if(line MATCHES "^[0-9a-f]+ T ${entry}\\(")
       set(found_entry TRUE)
+    elseif(line MATCHES "^[0-9a-f]+ V DW\\.ref\\.__gxx_personality_v0$")
+      # The compiler's pointer to the exception personality routine (instrumented builds): data,
+      # and the same in every object.
     else()
       list(APPEND failures "${object}: exports more than ${entry}: ${line}")
     endif()
