@@ -7,6 +7,7 @@
 #include "graphics/IControls.h"
 
 #include <cmath>
+#include <memory>
 
 IGraphics::IGraphics(IAudioPlugin* plug, int width, int height, int fps)
     : mPlug(plug), mDrawBitmap(0, 0), mDrawTarget(&mDrawBitmap), mWidth(width), mHeight(height),
@@ -25,12 +26,17 @@ void IGraphics::SetKeyboardFocus(int index) {
   mKeyboardFocus = index;
 }
 
+// The core owns the control from the call on, also when the list has no room for it.
 void IGraphics::AttachControl(IControl* control) {
+  std::unique_ptr<IControl> owned(control);
   mControls.push_back(control);
+  owned.release();
 }
 
 void IGraphics::AttachBackground(IBitmap bitmap) {
-  mControls.insert(mControls.begin(), new IBackgroundControl(mPlug, &bitmap));
+  std::unique_ptr<IControl> background(new IBackgroundControl(mPlug, &bitmap));
+  mControls.insert(mControls.begin(), background.get());
+  background.release();
 }
 
 IControl* IGraphics::GetControl(int index) const {

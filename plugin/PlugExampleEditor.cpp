@@ -13,6 +13,7 @@
 #include "plugin/editor/miFileSelector.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -46,7 +47,9 @@ const IText kValueStyle(32, IColor(0xFFFFFFFF), "Bahnschrift", 0, kAlignCentre);
 } // namespace
 
 void PlugExample::BuildEditor() {
-  IGraphicsLinux* graphics = new IGraphicsLinux(this, kEditorWidth, kEditorHeight, 0);
+  // Owned here until attached: construction that runs out of memory must not leak the editor.
+  std::unique_ptr<IGraphicsLinux> owner(new IGraphicsLinux(this, kEditorWidth, kEditorHeight, 0));
+  IGraphicsLinux* graphics = owner.get();
   graphics->SetBundleID(kPluginID);
   graphics->SetDefaultScale(kScaleHalf);
   graphics->SetHandleMouseOver(true);
@@ -106,7 +109,8 @@ void PlugExample::BuildEditor() {
   const IRECT splashSpot(176, 1012, 212, 1048);
   attach(new IInvisibleSwitchControl(this, &splashSpot, kParamSplashScreen));
   const IBitmap splash = EditorBitmap(kSplashBitmap);
-  IBitmapControl* splashImage = new IBitmapControl(this, 340, 202, kParamSplashScreen, &splash);
+  std::unique_ptr<IBitmapControl> splashImage(
+      new IBitmapControl(this, 340, 202, kParamSplashScreen, &splash));
 
   for (int k = 0; k < kNumBands; ++k) {
     const int x = kBandColumnLeft + kBandColumnStep * k;
@@ -122,11 +126,11 @@ void PlugExample::BuildEditor() {
   attach(new miDraggableTextKnob(this, 1428, 804, kParamTargetLevel, &targetPlate))->mGearing =
       kTargetKnobGearing;
   // Attached last so that it covers everything and takes every click over it.
-  mSplashImage = attach(splashImage);
+  mSplashImage = attach(splashImage.release());
 
   for (const EditorFont& font : kEditorFonts)
     graphics->LoadFont(font.id, font.name);
-  AttachGraphics(graphics);
+  AttachGraphics(owner.release());
 }
 
 bool PlugExample::OnEditorRescale(int scale) {
