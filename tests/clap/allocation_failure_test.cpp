@@ -30,12 +30,24 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // Out of line, so that the compiler does not see free() meet a new expression's pointer.
 __attribute__((noinline)) void operator delete(void* block) noexcept {
   std::free(block);
 }
 
 __attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+
+__attribute__((noinline)) void operator delete(void* block, const std::nothrow_t&) noexcept {
   std::free(block);
 }
 
