@@ -10,36 +10,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Save(EditorInstance& e) {
-  auto state = static_cast<const clap_plugin_state*>(e.clap->get_extension(e.clap, CLAP_EXT_STATE));
-  OutputStream out;
-  EXPECT_TRUE(state->save(e.clap, out.Get()));
-  return out.bytes;
-}
-
-bool Load(EditorInstance& e, std::vector<uint8_t> bytes) {
-  auto state = static_cast<const clap_plugin_state*>(e.clap->get_extension(e.clap, CLAP_EXT_STATE));
-  InputStream in(std::move(bytes));
-  return state->load(e.clap, in.Get());
-}
-
-// The instance's parameter values with a response-file path in place of its own.
-std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path) {
-  state.resize(ParamId::kStateParamBytes);
-  const int32_t length = int32_t(path.size());
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&length);
-  state.insert(state.end(), bytes, bytes + 4);
-  state.insert(state.end(), path.begin(), path.end());
-  return state;
-}
 
 // The editor's graph area, 1600 by 640 at full scale.
 std::vector<uint32_t> GraphPixels(EditorInstance& e) {
@@ -51,19 +27,21 @@ std::vector<uint32_t> GraphPixels(EditorInstance& e) {
   return pixels;
 }
 
-// One block's automation: a few of the parameters the graph draws, the file triggers among them.
+// One block's automation: a few of the parameters the graph draws, the file triggers among them,
+// and some that only labels and the splash show.
 void Automate(std::mt19937& random, InputEvents& events) {
   using namespace ParamId;
-  static const clap_id kSwitches[] = {
-      BandOn(1),  BandOn(6),   BandOn(12),    kEqGraph,   kFrGraph,        kFrEqGraph, kTargetGraph,
-      kTypeBand1, kTypeBand12, kFreqResponse, kSeparator, kUnloadResponse, kBypass};
+  static const clap_id kSwitches[] = {BandOn(1),   BandOn(6),     BandOn(12),   kEqGraph,
+                                      kFrGraph,    kFrEqGraph,    kTargetGraph, kTypeBand1,
+                                      kTypeBand12, kFreqResponse, kSeparator,   kUnloadResponse,
+                                      kBypass,     kSplashScreen};
   std::uniform_real_distribution<double> value(0.0, 1.0);
   for (int n = 0; n < 4; ++n) {
     const uint32_t time = uint32_t(n * 16);
     if (random() % 3 == 0)
       events.Add(ParamValueEvent(time, kSwitches[random() % std::size(kSwitches)], random() % 2));
     else if (random() % 8 == 0)
-      events.Add(ParamValueEvent(time, kTargetLevel, value(random)));
+      events.Add(ParamValueEvent(time, random() % 2 ? kTargetLevel : kOut, value(random)));
     else
       events.Add(
           ParamValueEvent(time, BandFreq(1) + random() % (3 * ParamId::kNumBands), value(random)));
@@ -73,7 +51,7 @@ void Automate(std::mt19937& random, InputEvents& events) {
 TEST(GraphConcurrency, DrawingWhileTheAudioThreadAutomatesAndFilesComeAndGo) {
   EditorInstance e;
   const std::string data = std::string(QUILLMOOR_TEST_DATA) + "/autoeq/";
-  const std::vector<uint8_t> base = Save(e);
+  const std::vector<uint8_t> base = e.SaveState();
   const std::vector<uint8_t> states[] = {WithPath(base, data + "Sennheiser HD 650.csv"),
                                          WithPath(base, data + "Sony WH-1000XM4.csv")};
 
@@ -95,7 +73,7 @@ TEST(GraphConcurrency, DrawingWhileTheAudioThreadAutomatesAndFilesComeAndGo) {
     e.clap->stop_processing(e.clap);
   });
   for (int round = 0; round < 40; ++round) {
-    ASSERT_TRUE(Load(e, states[round % 2])) << "round " << round;
+    ASSERT_TRUE(e.LoadState(states[round % 2])) << "round " << round;
     for (int n = 0; n < 3; ++n) {
       e.RunMainThreadCallback();
       GraphPixels(e);
@@ -108,7 +86,7 @@ TEST(GraphConcurrency, DrawingWhileTheAudioThreadAutomatesAndFilesComeAndGo) {
   // Quiet again: the next drawing shows the instance's settings and file as they now are.
   e.RunMainThreadCallback();
   EditorInstance fresh;
-  ASSERT_TRUE(Load(fresh, Save(e)));
+  ASSERT_TRUE(fresh.LoadState(e.SaveState()));
   fresh.RunMainThreadCallback();
   EXPECT_TRUE(GraphPixels(e) == GraphPixels(fresh))
       << "the graph after the changes differs from a fresh instance with the same state";
