@@ -20,7 +20,7 @@ class IControl;
 class IParam;
 class FastString;
 
-// Hears how a file prompt opened with BeginFilePrompt ended.
+// Hears how a file prompt opened with PromptForFile ended.
 class IFilePromptClient {
 public:
   // Editor thread, once per prompt: path is the chosen file, or null when none was chosen
@@ -30,6 +30,9 @@ public:
 protected:
   ~IFilePromptClient() = default;
 };
+
+// PromptForFile's action: open an existing file.
+constexpr int kFileActionOpen = 0;
 
 // One entry of a bitmap resource table; a table ends with id 0.
 struct IBitmapResource {
@@ -57,13 +60,13 @@ public:
   virtual bool GetBundleFolderPath(FastString* path) = 0;
   // Editor thread.
   virtual bool GetUserDataPath(FastString* path) = 0;
-  // Editor thread.
-  virtual bool PromptForFile(FastString* filename, int action, const char* directory,
-                             const char* extensions) = 0;
-  // Editor thread: a file prompt that leaves the host's main loop running. False, and the client
-  // is not called, while another prompt is open; otherwise the client hears the end once: from
+  // Editor thread: asks for a file while the host's main loop goes on. action 0 opens a file (the
+  // only one offered), starting in directory when it is not empty, showing the files whose
+  // extensions the space-separated list names. False, and the client is not called, for another
+  // action or while another prompt is open; otherwise the client hears the end once: from
   // PollFilePrompt or EndFilePrompt, or from this call when no prompt can be shown.
-  virtual bool BeginFilePrompt(IFilePromptClient* client, const char* extensions) = 0;
+  virtual bool PromptForFile(IFilePromptClient* client, int action, const char* directory,
+                             const char* extensions) = 0;
   // Editor thread (the view's timer): completes the open prompt once its program has ended.
   virtual void PollFilePrompt() = 0;
   // Editor thread: closes the open prompt, which its client hears as cancelled.

@@ -39,19 +39,26 @@ std::string Patterns(const char* extensions) {
   return patterns.empty() ? "*" : patterns;
 }
 
-std::vector<std::string> ZenityArguments(const std::string& patterns) {
-  return {"zenity", "--file-selection", "--title=Open a headphone response",
-          "--file-filter=Headphone responses | " + patterns, "--file-filter=All files | *"};
+// Where the chooser starts: directory, else the home folder, else the working folder.
+std::string StartFolder(const char* directory) {
+  if (directory && directory[0])
+    return directory;
+  const char* home = std::getenv("HOME");
+  return home && home[0] == '/' ? home : ".";
 }
 
-std::vector<std::string> KdialogArguments(const std::string& patterns) {
-  const char* home = std::getenv("HOME");
-  return {"kdialog",
-          "--title",
-          "Open a headphone response",
-          "--getopenfilename",
-          home && home[0] == '/' ? home : ".",
-          patterns + "|Headphone responses"};
+std::vector<std::string> ZenityArguments(const std::string& folder, const std::string& patterns) {
+  return {"zenity",
+          "--file-selection",
+          "--title=Open a headphone response",
+          "--filename=" + folder + "/",
+          "--file-filter=Headphone responses | " + patterns,
+          "--file-filter=All files | *"};
+}
+
+std::vector<std::string> KdialogArguments(const std::string& folder, const std::string& patterns) {
+  return {"kdialog",           "--title", "Open a headphone response",
+          "--getopenfilename", folder,    patterns + "|Headphone responses"};
 }
 
 // The child of posix_spawnp with its output on a new pipe; 0 or the error that stopped it.
@@ -103,14 +110,15 @@ FileChooser::~FileChooser() {
   End();
 }
 
-bool FileChooser::Start(const char* extensions) {
+bool FileChooser::Start(const char* directory, const char* extensions) {
   if (IsRunning())
     return false;
   mText.clear();
   mPath.clear();
+  const std::string folder = StartFolder(directory);
   const std::string patterns = Patterns(extensions);
   for (const std::vector<std::string>& arguments :
-       {ZenityArguments(patterns), KdialogArguments(patterns)}) {
+       {ZenityArguments(folder, patterns), KdialogArguments(folder, patterns)}) {
     if (Spawn(arguments, &mPid, &mOutput) == 0)
       return true;
     mPid = -1;

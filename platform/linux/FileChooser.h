@@ -15,9 +15,10 @@ public:
   // Main thread: ends a running chooser.
   ~FileChooser();
 
-  // Main thread: starts the first chooser program found on PATH, offering the files whose
-  // extensions the space-separated list names. False when none could be started.
-  bool Start(const char* extensions);
+  // Main thread: starts the first chooser program found on PATH in directory (the home folder
+  // when empty), offering the files whose extensions the space-separated list names. False when
+  // none could be started.
+  bool Start(const char* directory, const char* extensions);
   bool IsRunning() const { return mPid > 0; }
   // Main thread, never blocks: kRunning while the chooser runs; once it has ended, kChosen (the
   // path in Path()) or kNothingChosen, after which the chooser is kNone again.

@@ -56,14 +56,11 @@ bool IGraphicsLinux::PromptUserInput(IControl*, IParam*, const IRECT*, int, ITex
   return false;
 }
 
-bool IGraphicsLinux::PromptForFile(FastString* filename, int, const char*, const char*) {
-  return Fail(filename);
-}
-
-bool IGraphicsLinux::BeginFilePrompt(IFilePromptClient* client, const char* extensions) {
-  if (mPromptClient)
+bool IGraphicsLinux::PromptForFile(IFilePromptClient* client, int action, const char* directory,
+                                   const char* extensions) {
+  if (mPromptClient || action != kFileActionOpen)
     return false;
-  if (!mFileChooser.Start(extensions)) {
+  if (!mFileChooser.Start(directory, extensions)) {
     client->OnFilePromptDone(nullptr, true);
     return true;
   }

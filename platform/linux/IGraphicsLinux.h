@@ -24,12 +24,10 @@ public:
   bool WindowIsOpen() override;
   bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags, IText* text,
                        IColor& background, int delay, int x, int y) override;
-  // Main thread. The modal form has no Linux counterpart: answers false with an empty name.
-  bool PromptForFile(FastString* filename, int action, const char* directory,
-                     const char* extensions) override;
   // Main thread: starts the file chooser program; without one installed the client hears at once
   // that no prompt can be shown.
-  bool BeginFilePrompt(IFilePromptClient* client, const char* extensions) override;
+  bool PromptForFile(IFilePromptClient* client, int action, const char* directory,
+                     const char* extensions) override;
   // Main thread: the view's timer and, while no window exists, whoever drives the editor.
   void PollFilePrompt() override;
   // Main thread: also when the editor window closes.

@@ -14,7 +14,7 @@ void miFileSelector::OnMouseUp(int, int, IMouseMod) {
   IGraphics* graphics = GetGUI();
   mInMouseUp = true;
   // A click while a prompt is open only releases the button.
-  if (!graphics || !graphics->BeginFilePrompt(this, kExtensions))
+  if (!graphics || !graphics->PromptForFile(this, kFileActionOpen, "", kExtensions))
     ReportRelease();
   mInMouseUp = false;
 }

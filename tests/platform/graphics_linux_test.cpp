@@ -173,9 +173,17 @@ TEST_F(GraphicsLinux, WithoutAWindowNothingOpens) {
   EXPECT_FALSE(mGraphics.WindowIsOpen());
   EXPECT_EQ(mGraphics.OpenWindow(nullptr), nullptr);
   EXPECT_EQ(mGraphics.GetWindow(), nullptr);
-  FastString filename("previous.csv");
-  EXPECT_FALSE(mGraphics.PromptForFile(&filename, 0, "", "csv txt"));
-  EXPECT_STREQ(filename.Get(), "") << "a prompt that shows nothing must leave no file name";
+}
+
+TEST_F(GraphicsLinux, FilePromptOffersOnlyToOpen) {
+  struct Client : IFilePromptClient {
+    // Editor thread.
+    void OnFilePromptDone(const char*, bool) override { ++calls; }
+    int calls = 0;
+  } client;
+  EXPECT_FALSE(mGraphics.PromptForFile(&client, 1, "", "csv txt")) << "a save prompt was offered";
+  EXPECT_FALSE(mGraphics.PromptForFile(&client, 2, "", "csv txt"));
+  EXPECT_EQ(client.calls, 0) << "a prompt that was refused told its client";
 }
 
 } // namespace
