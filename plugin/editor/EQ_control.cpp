@@ -75,15 +75,17 @@ EQ_control::EQ_control(IAudioPlugin* plug, int left, int top, int width, int hei
 
 void EQ_control::Draw(IGraphics* graphics) {
   // One snapshot per drawing: every point of a curve comes from the same band values.
-  EQ_filter bands[kNumBands];
-  for (int b = 0; b < kNumBands; ++b)
-    bands[b] = mBands[b].Load();
+  BandSnapshot snapshot;
+  for (int b = 0; b < kNumBands; ++b) {
+    snapshot.bands[b] = mBands[b].Load();
+    snapshot.on[b] = mBandOn[b].Get() == 1;
+  }
   DrawLevelLines(graphics);
   if (mGraphViews[kGraphViewTarget].Get() == 1) {
     graphics->DrawDashedHLine(&kGraphColourTarget, 0, mWidth, mHeight / 2, true, 1.0f);
   }
-  DrawCurves(graphics, bands);
-  DrawHandles(graphics, bands);
+  DrawCurves(graphics, snapshot);
+  DrawHandles(graphics, snapshot);
   if (mBypass.Get() == 1)
     DrawBypassSign(graphics);
 }
@@ -102,13 +104,11 @@ void EQ_control::DrawLevelLines(IGraphics* graphics) {
   }
 }
 
-void EQ_control::DrawCurves(IGraphics* graphics, const EQ_filter (&bands)[kNumBands]) {
+void EQ_control::DrawCurves(IGraphics* graphics, const BandSnapshot& snapshot) {
   const double* grid = GridFrequencies();
   const double step = double(mWidth / kGraphPoints);
   const double target = mTargetLevel.Get();
-  bool on[kNumBands];
-  for (int b = 0; b < kNumBands; ++b)
-    on[b] = mBandOn[b].Get() == 1;
+  const EQ_filter(&bands)[kNumBands] = snapshot.bands;
   const bool showFR = mGraphViews[kGraphViewFR].Get() == 1;
   const bool showSum = mGraphViews[kGraphViewFRyEQ].Get() == 1;
   const bool showEQ = mGraphViews[kGraphViewEQ].Get() == 1;
@@ -129,7 +129,7 @@ void EQ_control::DrawCurves(IGraphics* graphics, const EQ_filter (&bands)[kNumBa
     // Every band shares one rate in this plug-in, so the sine is taken once per point.
     double eq = 0.0, rate = 0.0, phi = 0.0;
     for (int b = 0; b < kNumBands; ++b) {
-      if (!on[b])
+      if (!snapshot.on[b])
         continue;
       if (bands[b].sampleRate != rate) {
         rate = bands[b].sampleRate;
@@ -156,7 +156,8 @@ void EQ_control::DrawCurves(IGraphics* graphics, const EQ_filter (&bands)[kNumBa
   }
 }
 
-void EQ_control::DrawHandles(IGraphics* graphics, const EQ_filter (&bands)[kNumBands]) {
+void EQ_control::DrawHandles(IGraphics* graphics, const BandSnapshot& snapshot) {
+  const EQ_filter(&bands)[kNumBands] = snapshot.bands;
   const double* grid = GridFrequencies();
   const double step = double(mWidth / kGraphPoints);
   // Handles draw in the order of their points, bands of one point in band order, as a scan of
@@ -176,7 +177,7 @@ void EQ_control::DrawHandles(IGraphics* graphics, const EQ_filter (&bands)[kNumB
     const int b = handles[n].band;
     const GraphHandleCentre c =
         GraphHandlePlace(handles[n].point, step, bands[b].gain, mHeight, mTop);
-    const bool on = mBandOn[b].Get() == 1;
+    const bool on = snapshot.on[b];
     const float alpha = on ? 1.0f : 0.5f;
     graphics->FillCircle(&kHandleRim, c.cx, c.cy, kHandleRimRadius, alpha, true);
     graphics->FillCircle(&kHandleFace, c.cx, c.cy, kHandleFaceRadius, alpha, true);

@@ -27,8 +27,13 @@ public:
 
 private:
   void DrawLevelLines(IGraphics* graphics);
-  void DrawCurves(IGraphics* graphics, const EQ_filter (&bands)[kNumBands]);
-  void DrawHandles(IGraphics* graphics, const EQ_filter (&bands)[kNumBands]);
+  // What one drawing reads of the bands, taken once at its start.
+  struct BandSnapshot {
+    EQ_filter bands[kNumBands];
+    bool on[kNumBands];
+  };
+  void DrawCurves(IGraphics* graphics, const BandSnapshot& snapshot);
+  void DrawHandles(IGraphics* graphics, const BandSnapshot& snapshot);
   void DrawBypassSign(IGraphics* graphics);
   void DrawBypassPattern(IGraphics* graphics, const IColor& colour, int offset);
 
