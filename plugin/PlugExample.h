@@ -8,6 +8,7 @@
 #pragma once
 
 #include "clap/IClapPlugin.h"
+#include "framework/Containers.h"
 #include "plugin/dsp/BandCascade.h"
 #include "plugin/dsp/EQ_filter.h"
 #include "plugin/editor/GraphData.h"
@@ -17,6 +18,7 @@
 
 class ITextControl;
 class miFileSelector;
+struct BandPlan;
 class EQ_control;
 class IBitmapControl;
 
@@ -82,6 +84,12 @@ private:
   // Lock held: redesigns band k and publishes it to the graph.
   void RedesignBand(int k);
   void RequestResponseReload();
+  // Main thread, no lock held: a picked file that holds parametric EQ or GraphicEQ lines is
+  // applied to the bands (fitted where they cannot take it exactly) and the status label says
+  // how; false when the file is none, so that it is read as a response.
+  bool ApplyCorrectionFile(const char* path);
+  // Lock held: every parameter the plan changes, each as a gesture the host records.
+  void ApplyBandPlan(const BandPlan& plan);
   bool SerializeCustomPresetData(StateChunk* chunk);
   int UnserializeCustomPresetData(const StateChunk* chunk, int pos);
 
@@ -114,4 +122,7 @@ private:
   bool mResponseReloadPending = true;
   // Set with it by "FR_file": the read that follows also updates the status label.
   bool mResponseStatusPending = false;
+  // Main thread: the path of the response the graph shows, which a picked correction file leaves
+  // in place of its own.
+  FastString mShownResponsePath;
 };

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -205,6 +206,15 @@ void PlugExample::OnHostCallback() {
       snprintf(path, sizeof path, "%s", text);
       tabSeparator = mSeparator != 0;
     }
+    if (showStatus && ApplyCorrectionFile(path)) {
+      std::lock_guard<std::recursive_mutex> lock(GetMutex());
+      // The picked file set the bands; the response it replaced as the path stays loaded.
+      if (mi_pathStr && std::strcmp(mi_pathStr->Get(), path) == 0)
+        mi_pathStr->Set(mShownResponsePath.Get());
+      if (!mResponseReloadPending)
+        return;
+      continue;
+    }
     ReadFreqResponse(path, tabSeparator, values, kGraphPoints);
     // Read first, then checked: a missing file reads as a flat response and is then reported.
     struct stat status;
@@ -217,6 +227,7 @@ void PlugExample::OnHostCallback() {
     }
     for (int i = 0; i < kGraphPoints; ++i)
       mResponse[i].Set(values[i]);
+    mShownResponsePath.Set(path);
     if (showStatus)
       ShowResponseStatus(path, exists);
     RedrawGraph();

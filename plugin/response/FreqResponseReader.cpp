@@ -20,30 +20,6 @@ struct ResponsePoint {
   double level;
 };
 
-// Only regular files are read: opening with O_NONBLOCK and checking the type on the open
-// descriptor means a FIFO, a device or a directory is refused without ever waiting on it.
-bool ReadRegularFile(const char* path, std::string* contents) {
-  if (!path || !*path)
-    return false;
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0)
-    return false;
-  struct stat status;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0)
-      contents->append(buffer, static_cast<size_t>(n));
-    else if (n == 0)
-      break;
-    else if (errno != EINTR)
-      ok = false;
-  }
-  close(fd);
-  return ok;
-}
-
 // Calls visit(line) for every line as the C library's text functions would see it: up to the
 // line feed (a carriage return stays in the line) and up to any NUL byte within it.
 template <typename Visit> void ForEachLine(const std::string& text, Visit visit) {
@@ -120,6 +96,28 @@ double NearestPoint(const std::vector<ResponsePoint>& points, double f) {
 }
 
 } // namespace
+
+bool ReadRegularFile(const char* path, std::string* contents) {
+  if (!path || !*path)
+    return false;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return false;
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0)
+      contents->append(buffer, static_cast<size_t>(n));
+    else if (n == 0)
+      break;
+    else if (errno != EINTR)
+      ok = false;
+  }
+  close(fd);
+  return ok;
+}
 
 void ReadFreqResponse(const char* path, bool tabSeparator, double* values, int nPoints) {
   std::vector<ResponsePoint> points;

@@ -1,19 +1,26 @@
 // The response-file selector with the Linux file chooser: a stand-in chooser program placed alone
 // on PATH answers as zenity or kdialog would, while the test drives the editor as the window's
 // timer does, and the host sees the selector's gestures through the real params flush.
+#include "plugin/correction/Correction.h"
+#include "plugin/dsp/BandTypes.h"
 #include "plugin/editor/miFileSelector.h"
 #include "tests/editor/EditorInstance.h"
+#include "tests/support/ParamIds.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -228,6 +235,106 @@ TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
     pid = chooser.ChooserPid();
   }
   EXPECT_FALSE(Running(pid)) << "destroying the plug-in left its chooser running";
+}
+
+// The bands as the plug-in holds them, against what the correction module makes of file.
+void ExpectBandsOf(EditorInstance& e, const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  CorrectionSettings settings{48000.0};
+  settings.maxDeviationDb = 1e9;
+  Correction wanted;
+  ASSERT_TRUE(CorrectionFromFile(
+      text.str(), settings, BandLimits{{20.0, 20000.0}, {-24.0, 24.0}, {0.3, 12.0}, {-12.0, 12.0}},
+      wanted))
+      << wanted.error;
+  std::lock_guard<std::recursive_mutex> lock(e.plug.GetMutex());
+  for (int k = 0; k < ParamId::kNumBands; ++k) {
+    const BandSetting& band = wanted.plan.bands[k];
+    EXPECT_EQ(e.plug.GetParam(int(ParamId::BandOn(k + 1)))->GetNormalized(), band.on ? 1.0 : 0.0)
+        << "band " << k + 1;
+    if (!band.on)
+      continue;
+    const EQ_filter& held = e.plug.GetBand(k);
+    EXPECT_NEAR(held.frequency, band.frequency, 1e-9 * band.frequency) << "band " << k + 1;
+    EXPECT_NEAR(held.gain, band.gain, 1e-9) << "band " << k + 1;
+    EXPECT_NEAR(held.Q, band.q, 1e-9 * band.q) << "band " << k + 1;
+    EXPECT_EQ(held.type, FilterType(band.kind)) << "band " << k + 1;
+  }
+}
+
+// Parameter ids of events that come as begin, value, end triples; empty when any does not.
+std::vector<clap_id> GestureIds(const std::vector<std::string>& events) {
+  std::vector<clap_id> ids;
+  if (events.size() % 3)
+    return ids;
+  for (size_t i = 0; i < events.size(); i += 3) {
+    clap_id begin = 0, value = 1, end = 2;
+    if (std::sscanf(events[i].c_str(), "begin %u", &begin) != 1 ||
+        std::sscanf(events[i + 1].c_str(), "value %u", &value) != 1 ||
+        std::sscanf(events[i + 2].c_str(), "end %u", &end) != 1 || begin != value || value != end)
+      return {};
+    ids.push_back(begin);
+  }
+  return ids;
+}
+
+TEST(EditorFileChooser, CorrectionFileSetsTheBandsEachInAGestureAndKeepsTheResponse) {
+  const struct {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"/corrections/Q 0.18 bells.txt",
+       "BANDS FROM Q 0.18 bells.txt: FITTED, LARGEST DEVIATION 0.00"},
+      {"/autoeq/Sony WH-1000XM4 ParametricEQ.txt",
+       "BANDS FROM Sony WH-1000XM4 ParametricEQ.txt: APPLIED EXACTLY"},
+      {"/corrections/HD 650 GraphicEQ.txt", "BANDS FROM HD 650 GraphicEQ.txt: FITTED, LARGEST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = std::string(QUILLMOOR_TEST_DATA) + c.file;
+    ChooserPath chooser;
+    chooser.AddChooser("zenity", "exit 0", file.c_str());
+    EditorInstance e;
+    ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), kMeasurement)));
+    e.Flush();
+    ClickSelector(e);
+    EXPECT_EQ(e.Flush(), kPress);
+    EXPECT_EQ(WaitForRelease(e), kRelease);
+    const std::vector<std::string> events = e.Flush();
+    const std::vector<clap_id> ids = GestureIds(events);
+    ASSERT_FALSE(ids.empty()) << "no begin, value, end for each change: " << events.size();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), ParamId::BandGain(1)), ids.end())
+        << "f1Gain was not reported";
+    EXPECT_NE(std::find(ids.begin(), ids.end(), ParamId::kOut), ids.end())
+        << "out was not reported";
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), ParamId::kFreqResponse), ids.end());
+    EXPECT_EQ(std::set<clap_id>(ids.begin(), ids.end()).size(), ids.size())
+        << "a change reported twice";
+    ExpectBandsOf(e, file);
+    EXPECT_EQ(e.LabelText(kStatusLabel).rfind(c.says, 0), 0u) << e.LabelText(kStatusLabel);
+    EXPECT_EQ(e.Path(), kMeasurement) << "the measured response stays loaded";
+  }
+}
+
+TEST(EditorFileChooser, CorrectionFileThatCannotApplyChangesNothing) {
+  ChooserPath chooser;
+  const std::string file = chooser.File("lowpass.txt");
+  std::ofstream(file) << "Preamp: -3 dB\nFilter 1: ON LP Fc 100 Hz\n";
+  chooser.AddChooser("zenity", "exit 0", file.c_str());
+  EditorInstance e;
+  ASSERT_TRUE(e.LoadState(WithPath(e.SaveState(), kMeasurement)));
+  const std::vector<uint8_t> before = e.SaveState();
+  e.Flush();
+  ClickSelector(e);
+  e.Flush();
+  EXPECT_EQ(WaitForRelease(e), kRelease);
+  EXPECT_EQ(e.Flush(), std::vector<std::string>());
+  EXPECT_EQ(e.SaveState(), before);
+  EXPECT_EQ(e.LabelText(kStatusLabel),
+            "NOT APPLIED: lowpass.txt line 2: \"Filter 1: ON LP Fc 100 Hz\": filter type LP has no "
+            "counterpart in this equaliser (peaking, low shelf, high shelf)");
 }
 
 } // namespace
