@@ -92,7 +92,8 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
     before.Resize(before.GetCursor());
     for (int i = 0; i < NParams(); ++i)
       values[i] = HostValue(i);
-    loaded = UnserializeState(&incoming, 0) >= 0;
+    // A state ends where its path ends; bytes after it mean it is not one this plug-in wrote.
+    loaded = UnserializeState(&incoming, 0) == incoming.Size();
     if (!loaded)
       UnserializeState(&before, 0);
     // The plug-in is told about every parameter either way.
@@ -102,7 +103,7 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
       for (int i = 0; i < NParams() && !changed; ++i)
         changed = values[i] != HostValue(i);
     } else {
-      mChecks.Misbehaving("state.load", "state of %d bytes is too short or malformed",
+      mChecks.Misbehaving("state.load", "state of %d bytes is too short, malformed or too long",
                           incoming.Size());
     }
   }

@@ -208,6 +208,8 @@ TEST(ClapState, RefusesBadPathLengthsAndOversizedStates) {
       {"length -1", WithPath(base, -1, ""), false},
       {"length 1025", WithPath(base, kLongestPath + 1, std::string(1025, 'p')), false},
       {"length past the end", WithPath(base, 40, "/short"), false},
+      {"bytes after the path", WithPath(base, 6, "/short/x"), false},
+      {"length 0 with bytes after it", WithPath(base, 0, "x"), false},
       {"length 1024", WithPath(base, kLongestPath, "/" + std::string(1023, 'p')), true},
       {"one byte past the capacity",
        WithPath(base, kLongestPath, std::string(kCapacity - kParamBytes - 4 + 1, 'p')), false},

@@ -60,10 +60,10 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
   ASSERT_EQ(symlink(dir.File("in.wav").c_str(), dir.File("link.wav").c_str()), 0);
   const std::string in = "@/in.wav", out = "@/out.wav";
   const BadRun runs[] = {
-      {"unknown option", {"--bogus", in, out}, "unknown option --bogus"},
+      {"unknown option", {"--bogus", in, out}, "unknown option \"--bogus\""},
       {"missing output", {in}, "missing OUTPUT"},
       {"rate beside an input", {"--rate", "44100", in, out}, "--rate is for runs without INPUT"},
-      {"preamp set twice", {"--auto-preamp", "--set", "out=-3", in, out}, "both set out"},
+      {"preamp set twice", {"--auto-preamp", "--set", "out=-3", in, out}, "each set out"},
       {"option without value", {in, out, "--set"}, "--set needs a value"},
       {"unknown parameter", {"--set", "f13Gain=1", in, out}, "unknown parameter f13Gain"},
       {"value out of range", {"--set", "f3Gain=30", in, out}, "outside f3Gain's range -24..24 dB"},

@@ -1,72 +1,8 @@
 #include "tools/render/AudioFile.h"
 
+#include "tools/render/FileTypes.h"
+
 #include <sndfile.h>
-#include <strings.h>
-
-namespace {
-
-struct FormatName {
-  const char* name;
-  int code;
-};
-
-const FormatName kTypes[] = {{"wav", SF_FORMAT_WAV},
-                             {"flac", SF_FORMAT_FLAC},
-                             {"aiff", SF_FORMAT_AIFF},
-                             {"ogg", SF_FORMAT_OGG}};
-const FormatName kSubtypes[] = {{"pcm16", SF_FORMAT_PCM_16},  {"pcm24", SF_FORMAT_PCM_24},
-                                {"pcm32", SF_FORMAT_PCM_32},  {"float", SF_FORMAT_FLOAT},
-                                {"double", SF_FORMAT_DOUBLE}, {"vorbis", SF_FORMAT_VORBIS},
-                                {"opus", SF_FORMAT_OPUS}};
-
-bool Lookup(const FormatName* names, size_t count, const std::string& name, int& code) {
-  for (size_t i = 0; i < count; ++i)
-    if (strcasecmp(names[i].name, name.c_str()) == 0) {
-      code = names[i].code;
-      return true;
-    }
-  return false;
-}
-
-bool Writable(const AudioFormat& f) {
-  SF_INFO info = {};
-  info.format = f.format;
-  info.channels = f.channels;
-  info.samplerate = f.sampleRate;
-  return sf_format_check(&info) != 0;
-}
-
-} // namespace
-
-bool ChooseFormat(const AudioFormat& input, const std::string& type, const std::string& subtype,
-                  AudioFormat& output, std::string& error) {
-  output = input;
-  int major = input.format & SF_FORMAT_TYPEMASK;
-  int sub = input.format & SF_FORMAT_SUBMASK;
-  if (!type.empty() && !Lookup(kTypes, sizeof(kTypes) / sizeof(kTypes[0]), type, major)) {
-    error = "unknown output type " + type + " (wav, flac, aiff, ogg)";
-    return false;
-  }
-  if (!subtype.empty() &&
-      !Lookup(kSubtypes, sizeof(kSubtypes) / sizeof(kSubtypes[0]), subtype, sub)) {
-    error =
-        "unknown sample format " + subtype + " (pcm16, pcm24, pcm32, float, double, vorbis, opus)";
-    return false;
-  }
-  const int endian =
-      major == (input.format & SF_FORMAT_TYPEMASK) ? input.format & SF_FORMAT_ENDMASK : 0;
-  output.format = major | sub | endian;
-  if (!Writable(output) && subtype.empty()) {
-    // A new file type that cannot hold the input's sample format gets its usual one.
-    output.format = major | (major == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_24);
-  }
-  if (!Writable(output)) {
-    error = "libsndfile cannot write that output format with " + std::to_string(output.channels) +
-            " channel(s) at " + std::to_string(output.sampleRate) + " Hz";
-    return false;
-  }
-  return true;
-}
 
 AudioReader::~AudioReader() {
   if (mFile)
@@ -92,6 +28,9 @@ bool AudioReader::Open(const std::string& path, std::string& error) {
     error = path + " has no valid sample rate";
     return false;
   }
+  for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+    if (const char* text = sf_get_string(mFile, id))
+      mTags.emplace_back(id, text);
   return true;
 }
 
@@ -104,37 +43,64 @@ bool AudioReader::Read(double* interleaved, int64_t frames, int64_t& read, std::
   return true;
 }
 
+bool AudioReader::Rewind(std::string& error) {
+  if (sf_seek(mFile, 0, SEEK_SET) != 0) {
+    error = "cannot read " + mPath + " twice (it is not a seekable file)";
+    return false;
+  }
+  return true;
+}
+
 AudioWriter::~AudioWriter() {
   if (mFile)
     sf_close(mFile);
 }
 
 bool AudioWriter::Open(int fd, const std::string& name, const AudioFormat& format,
-                       std::string& error) {
+                       const AudioTags& tags, bool dither, std::string& error) {
   SF_INFO info = {};
   info.format = format.format;
   info.channels = format.channels;
   info.samplerate = format.sampleRate;
   mName = name;
+  mChannels = format.channels;
+  mFormat = format.format;
   mFile = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (!mFile) {
     error = "cannot write " + name + ": " + sf_strerror(nullptr);
     return false;
   }
-  // Peaks past full scale must clip, not wrap around, in integer formats.
+  for (const auto& tag : tags)
+    sf_set_string(mFile, tag.first, tag.second.c_str());
+  int bits = 0;
+  if (IntegerSamples(format.format, bits))
+    mQuantizer.reset(new Quantizer(bits, dither));
+  // Codecs that take doubles must clip overs, not wrap them around.
   sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return true;
 }
 
 bool AudioWriter::Write(const double* interleaved, int64_t frames, std::string& error) {
-  if (sf_writef_double(mFile, interleaved, frames) != frames) {
+  sf_count_t written = 0;
+  if (mQuantizer) {
+    mIntegers.resize(size_t(frames * mChannels));
+    mQuantizer->Convert(interleaved, mIntegers.data(), mIntegers.size());
+    written = sf_writef_int(mFile, mIntegers.data(), frames);
+  } else {
+    written = sf_writef_double(mFile, interleaved, frames);
+  }
+  if (written != frames) {
     error = "cannot write " + mName + ": " + sf_strerror(mFile);
     return false;
   }
+  mWritten = mWritten || frames > 0;
   return true;
 }
 
 bool AudioWriter::Close(std::string& error) {
+  // An empty render still makes a whole file.
+  if (!mWritten && HeaderComesWithSamples(mFormat))
+    sf_command(mFile, SFC_UPDATE_HEADER_NOW, nullptr, 0);
   const int result = sf_close(mFile);
   mFile = nullptr;
   if (result != 0) {

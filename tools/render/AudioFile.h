@@ -1,9 +1,15 @@
 #pragma once
-// Audio files through libsndfile: whatever it reads (WAV, FLAC, AIFF, Ogg and more) comes in as
-// doubles; the output is written in the input's format unless another one is asked for.
+// Audio files through libsndfile: whatever it reads (WAV, FLAC, AIFF, Ogg, MP3 and more) comes in
+// as doubles with its text tags; the output is written in the format asked for (FileTypes.h),
+// integer PCM through the tool's own rounding and dither (Quantizer.h).
+
+#include "tools/render/Quantizer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -13,11 +19,8 @@ struct AudioFormat {
   int sampleRate;
 };
 
-// The output's format: the input's, with the file type and the sample format replaced when
-// named ("wav", "flac", "aiff", "ogg"; "pcm16", "pcm24", "pcm32", "float", "double", "vorbis",
-// "opus"). False with the reason when libsndfile cannot write the result.
-bool ChooseFormat(const AudioFormat& input, const std::string& type, const std::string& subtype,
-                  AudioFormat& output, std::string& error);
+// libsndfile's text metadata (title, artist, album, date, comment, ...): its string id and text.
+using AudioTags = std::vector<std::pair<int, std::string>>;
 
 class AudioReader {
 public:
@@ -29,13 +32,17 @@ public:
   bool Open(const std::string& path, std::string& error);
   const AudioFormat& Format() const { return mFormat; }
   int64_t Frames() const { return mFrames; }
+  const AudioTags& Tags() const { return mTags; }
   // Reads up to frames interleaved frames; false on a read error, with the reason.
   bool Read(double* interleaved, int64_t frames, int64_t& read, std::string& error);
+  // Back to the first frame, for a second pass; false when the input cannot seek.
+  bool Rewind(std::string& error);
 
 private:
   SNDFILE* mFile = nullptr;
   AudioFormat mFormat{0, 0, 0};
   int64_t mFrames = 0;
+  AudioTags mTags;
   std::string mPath;
 };
 
@@ -46,12 +53,21 @@ public:
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
-  // Writes into fd, which stays open; name is for messages.
-  bool Open(int fd, const std::string& name, const AudioFormat& format, std::string& error);
+  // Writes into fd, which stays open; name is for messages. Tags the format cannot hold are left
+  // out. dither is for integer outputs of 16 bits or fewer.
+  bool Open(int fd, const std::string& name, const AudioFormat& format, const AudioTags& tags,
+            bool dither, std::string& error);
   bool Write(const double* interleaved, int64_t frames, std::string& error);
   bool Close(std::string& error);
+  // Whether overs are clipped (integer samples) rather than kept.
+  bool Clips() const { return mQuantizer != nullptr; }
 
 private:
   SNDFILE* mFile = nullptr;
+  int mChannels = 0;
+  int mFormat = 0;
+  bool mWritten = false;
+  std::unique_ptr<Quantizer> mQuantizer;
+  std::vector<int32_t> mIntegers;
   std::string mName;
 };

@@ -18,7 +18,7 @@ const int kSlots = 4;
 char gPending[kSlots][PATH_MAX];
 volatile sig_atomic_t gUsed[kSlots];
 
-// Any thread, on SIGINT, SIGTERM or SIGHUP: removes the temporary files, then dies of the signal.
+// Any thread, on one of kRemovalSignals: removes the temporary files, then dies of the signal.
 void RemovePendingAndDie(int signal) {
   for (int i = 0; i < kSlots; ++i)
     if (gUsed[i])
@@ -30,7 +30,7 @@ void RemovePendingAndDie(int signal) {
 int Register(const std::string& path) {
   static bool handlersInstalled = false;
   if (!handlersInstalled) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : kRemovalSignals)
       std::signal(signal, RemovePendingAndDie);
     handlersInstalled = true;
   }

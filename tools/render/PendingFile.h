@@ -3,7 +3,12 @@
 // is complete, so that a failed or interrupted run leaves the destination as it was and no
 // temporary file behind.
 
+#include <csignal>
 #include <string>
+
+// The signals that end a run and on which its temporary files are removed first.
+constexpr int kRemovalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,
+                                   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 
 class PendingFile {
 public:

@@ -229,6 +229,11 @@ bool PluginHost::Activate(double sampleRate, uint32_t maxFrames) {
   return mProcessing;
 }
 
+void PluginHost::Reset() {
+  if (mActive)
+    mPlugin->reset(mPlugin);
+}
+
 bool PluginHost::Process(double* const in[2], double* const out[2], uint32_t frames) {
   if (!mProcessing || frames > mMaxFrames)
     return false;

@@ -56,6 +56,8 @@ public:
   bool SaveState(std::vector<uint8_t>& bytes);
 
   bool Activate(double sampleRate, uint32_t maxFrames);
+  // The host's reset: clears the filter histories, for a second pass over the same input.
+  void Reset();
   // Runs one block of two channels; in and out may not overlap.
   bool Process(double* const in[2], double* const out[2], uint32_t frames);
 

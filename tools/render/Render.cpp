@@ -8,13 +8,19 @@
 #include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/EditorPicture.h"
+#include "tools/render/FileTypes.h"
+#include "tools/render/Messages.h"
+#include "tools/render/OutputTarget.h"
 #include "tools/render/PendingFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/Progress.h"
+#include "tools/render/RenderPass.h"
+#include "tools/render/StateRefusal.h"
 #include "tools/render/TestSignal.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +29,6 @@
 
 namespace {
 
-const uint32_t kBlockFrames = 1024;
 const double kDefaultRate = 48000.0;
 // Far more than any state or parametric file; a bound keeps a wrong path from filling memory.
 const off_t kLargestSettingsFile = 16 << 20;
@@ -31,7 +36,7 @@ const off_t kLargestSettingsFile = 16 << 20;
 class Run {
 public:
   Run(const RenderOptions& options, FILE* out, FILE* err)
-      : mOptions(options), mOut(out), mErr(err) {}
+      : mOptions(options), mOut(out), mErr(err), mWarnings(err, options.label) {}
 
   bool Go() {
     if (!mOptions.testSignal.empty())
@@ -39,9 +44,9 @@ public:
     if (!CheckPaths())
       return false;
     const bool audio = !mOptions.input.empty();
-    if (audio &&
-        (!mReader.Open(mOptions.input, mError) ||
-         !ChooseFormat(mReader.Format(), mOptions.type, mOptions.subtype, mFormat, mError)))
+    if (audio && (!mReader.Open(mOptions.input, mError) ||
+                  !ChooseFormat(mReader.Format(), mOptions.type, mOptions.subtype, mOptions.output,
+                                mFormat, mError)))
       return false;
     mRate =
         audio ? mReader.Format().sampleRate : (mOptions.rate > 0.0 ? mOptions.rate : kDefaultRate);
@@ -53,14 +58,21 @@ public:
         (!mOptions.editorPng.empty() && !mPictureFile.Create(mOptions.editorPng, mError)) ||
         (!mOptions.exportParametric.empty() &&
          !mExportFile.Create(mOptions.exportParametric, mError)) ||
-        (audio && !mAudioFile.Create(mOptions.output, mError)))
+        (audio && !mAudioFile.Create(mOptions.output, mFormat.format, mError)))
       return false;
-    return mHost.Load(plugin, mError) && ApplyState() && ApplyCorrection() && ApplySets() &&
-           ApplyAutoPreamp() && List() && SaveState() && ExportBands() && DrawEditor() &&
-           (!audio || RenderAudio()) && (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
-           (mOptions.exportParametric.empty() || mExportFile.Commit(mError)) &&
-           (mOptions.editorPng.empty() || mPictureFile.Commit(mError)) &&
-           (!audio || mAudioFile.Commit(mError));
+    const bool done = mHost.Load(plugin, mError) && ApplyState() && ApplyCorrection() &&
+                      ApplySets() && ApplyAutoPreamp() && List() && SaveState() && ExportBands() &&
+                      DrawEditor() && (!audio || RenderAudio()) &&
+                      (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
+                      (mOptions.exportParametric.empty() || mExportFile.Commit(mError)) &&
+                      (mOptions.editorPng.empty() || mPictureFile.Commit(mError)) &&
+                      (!audio || mAudioFile.Commit(mError));
+    mWarnings.Finish();
+    if (done && audio)
+      ReportLevels();
+    if (!done && audio && mAudioFile.Direct() && mRendering)
+      mError += " (" + OutputName() + " holds what was written before)";
+    return done;
   }
 
   const std::string& Error() const { return mError; }
@@ -71,9 +83,7 @@ private:
     return false;
   }
 
-  void Warn(const std::string& warning) {
-    std::fprintf(mErr, "quillmoor-render: warning: %s\n", warning.c_str());
-  }
+  void Warn(const std::string& warning) { mWarnings.Warn(warning); }
 
   // Nothing written may replace a file that this run reads.
   bool CheckPaths() {
@@ -86,7 +96,7 @@ private:
     };
     for (const std::string* write : writes)
       for (const std::string* read : reads)
-        if (same(write, read))
+        if (!WritesDirectly(*write) && same(write, read))
           return Fail(*write + " is also read by this run; it must not be overwritten");
     for (const std::string* a : writes)
       for (const std::string* b : writes)
@@ -152,9 +162,12 @@ private:
     std::string contents;
     if (!ReadSettingsFile(mOptions.state, contents))
       return false;
-    if (contents.empty() ||
-        !mHost.LoadState(std::vector<uint8_t>(contents.begin(), contents.end())))
-      return Fail(mOptions.state + ": the plug-in refused this state");
+    std::vector<uint8_t> own;
+    if (!mHost.SaveState(own))
+      return Fail("the plug-in could not save its state");
+    const std::vector<uint8_t> bytes(contents.begin(), contents.end());
+    if (!mHost.LoadState(bytes))
+      return Fail(mOptions.state + ": the plug-in refused this state: " + StateRefusal(bytes, own));
     return true;
   }
 
@@ -318,12 +331,15 @@ private:
     if (!ReadBands(bands) || !Range("out", out))
       return false;
     const double peak = CurvePeakDb(bands, mRate);
-    double gain = -peak;
+    return SetOut(-peak, out,
+                  "--auto-preamp: the EQ curve peaks at " + FormatNumber("%.2f", peak) + " dB");
+  }
+
+  // Sets out to gain; beyond its range an error, or with --lenient its nearest end and a warning.
+  bool SetOut(double gain, const ParamRange& out, const std::string& why) {
     if (gain < out.min || gain > out.max) {
-      const std::string what = "--auto-preamp: the EQ curve peaks at " +
-                               FormatNumber("%.2f", peak) + " dB, beyond out's range " +
-                               FormatNumber("%g", out.min) + ".." + FormatNumber("%g", out.max) +
-                               " dB";
+      const std::string what = why + ", beyond out's range " + FormatNumber("%g", out.min) + ".." +
+                               FormatNumber("%g", out.max) + " dB";
       if (!mOptions.lenient)
         return Fail(what);
       gain = std::min(std::max(gain, out.min), out.max);
@@ -414,40 +430,59 @@ private:
   }
 
   bool RenderAudio() {
-    if (!mHost.Activate(mRate, kBlockFrames))
+    if (!mHost.Activate(mRate, kPassBlockFrames))
       return Fail("the plug-in refused to start at " + FormatNumber("%g", mRate) + " Hz");
-    AudioWriter writer;
-    if (!writer.Open(mAudioFile.Fd(), mOptions.output, mFormat, mError))
-      return false;
-    const int channels = mReader.Format().channels;
-    std::vector<double> interleaved(kBlockFrames * channels);
-    std::vector<double> buffers(4 * kBlockFrames);
-    double* const in[2] = {&buffers[0], &buffers[kBlockFrames]};
-    double* const out[2] = {&buffers[2 * kBlockFrames], &buffers[3 * kBlockFrames]};
-    Progress progress(!mOptions.quiet, mReader.Frames(), mReader.Format().sampleRate);
-    int64_t done = 0;
-    for (;;) {
-      int64_t frames = 0;
-      if (!mReader.Read(interleaved.data(), kBlockFrames, frames, mError))
+    const bool bar = !mOptions.quiet && LongEnoughForProgress(mReader.Frames(), int(mRate));
+    if (mOptions.normalize) {
+      Progress progress(bar, mReader.Frames());
+      if (!RunPass(mHost, mReader, nullptr, progress, mReport, mError) || !Normalize())
         return false;
-      if (frames == 0)
-        break;
-      // Mono goes to both channels; both come out the same, and the left one is written.
-      for (int64_t i = 0; i < frames; ++i) {
-        in[0][i] = interleaved[i * channels];
-        in[1][i] = interleaved[i * channels + channels - 1];
-      }
-      if (!mHost.Process(in, out, static_cast<uint32_t>(frames)))
-        return Fail("the plug-in failed to process");
-      for (int64_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-          interleaved[i * channels + c] = out[c][i];
-      if (!writer.Write(interleaved.data(), frames, mError))
+      mHost.Reset();
+      if (!mReader.Rewind(mError))
         return false;
-      done += frames;
-      progress.Update(done);
     }
-    return writer.Close(mError);
+    AudioWriter writer;
+    if (!writer.Open(mAudioFile.Fd(), OutputName(), mFormat, mReader.Tags(), mOptions.dither,
+                     mError))
+      return false;
+    mRendering = true;
+    Progress progress(bar, mReader.Frames());
+    mClips = writer.Clips();
+    return RunPass(mHost, mReader, &writer, progress, mReport, mError) && writer.Close(mError);
+  }
+
+  // Sets out so that the peak measured at the present out lands at the asked level.
+  bool Normalize() {
+    if (mReport.peak <= 0.0) {
+      Warn(mOptions.input + " is silent; --normalize leaves out as it is");
+      return true;
+    }
+    const PluginParam* param = Param("out");
+    ParamRange out;
+    if (!param || !Range("out", out))
+      return false;
+    const double now = mHost.PlainValue(*param);
+    const double gain = now + mOptions.normalizeDbfs - 20.0 * std::log10(mReport.peak);
+    return SetOut(gain, out, "--normalize needs out at " + FormatNumber("%+.2f", gain) + " dB");
+  }
+
+  // What every render says when it happened: input it had to silence, output past full scale.
+  void ReportLevels() {
+    if (mReport.nonFinite > 0)
+      mWarnings.Report(mOptions.input + ": " + std::to_string(mReport.nonFinite) +
+                       " input samples were not numbers or infinite; rendered as silence");
+    if (mReport.overs == 0)
+      return;
+    mWarnings.Report(
+        OutputName() + ": " + std::to_string(mReport.overs) +
+        " samples reached or passed full scale (peak " + PeakText(mReport.peak) + "); " +
+        (mClips ? "clipped in the " + DescribeFormat(mFormat.format) + " output"
+                : "kept unclipped in the " + DescribeFormat(mFormat.format) + " output") +
+        "; --normalize renders without clipping");
+  }
+
+  std::string OutputName() const {
+    return IsStandardOutput(mOptions.output) ? "standard output" : mOptions.output;
   }
 
   const RenderOptions& mOptions;
@@ -459,25 +494,22 @@ private:
   AudioFormat mFormat{0, 0, 0};
   PendingFile mStateFile;
   PendingFile mExportFile;
-  PendingFile mAudioFile;
+  OutputTarget mAudioFile;
   PendingFile mPictureFile;
   double mRate = kDefaultRate;
+  WarningLines mWarnings;
+  PassReport mReport;
+  bool mRendering = false;
+  bool mClips = false;
 };
-
-// One line, whatever a path or a plug-in text holds.
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r')
-      c = ' ';
-  return text;
-}
 
 } // namespace
 
 int RunRender(const RenderOptions& options, FILE* out, FILE* err) {
   Run run(options, out, err);
   if (run.Go())
-    return 0;
-  std::fprintf(err, "quillmoor-render: error: %s\n", OneLine(run.Error()).c_str());
-  return 1;
+    return kExitDone;
+  const std::string label = options.label.empty() ? std::string() : options.label + ": ";
+  std::fprintf(err, "quillmoor-render: error: %s\n", Printable(label + run.Error()).c_str());
+  return kExitFailed;
 }

@@ -2,7 +2,8 @@
 
 #include "plugin/dsp/EQ_filter.h"
 #include "tools/render/AudioFile.h"
-#include "tools/render/PendingFile.h"
+#include "tools/render/FileTypes.h"
+#include "tools/render/OutputTarget.h"
 
 #include <cmath>
 #include <sndfile.h>
@@ -22,8 +23,8 @@ const double kFadeSeconds = 0.02;
 bool WriteTestSignal(const std::string& path, const std::string& type, const std::string& subtype,
                      std::string& error) {
   AudioFormat format;
-  if (!ChooseFormat(AudioFormat{SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, kRate}, type, subtype, format,
-                    error))
+  if (!ChooseFormat(AudioFormat{SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, kRate}, type, subtype, path,
+                    format, error))
     return false;
   const int frames = static_cast<int>(kSeconds * kRate);
   const double rise = std::log(kEnd / kStart);
@@ -35,9 +36,9 @@ bool WriteTestSignal(const std::string& path, const std::string& type, const std
     const double fade = std::fmin(1.0, std::fmin(t, kSeconds - t) / kFadeSeconds);
     samples[2 * i] = samples[2 * i + 1] = kLevel * fade * std::sin(phase);
   }
-  PendingFile pending;
+  OutputTarget target;
   AudioWriter writer;
-  return pending.Create(path, error) && writer.Open(pending.Fd(), path, format, error) &&
-         writer.Write(samples.data(), frames, error) && writer.Close(error) &&
-         pending.Commit(error);
+  return target.Create(path, format.format, error) &&
+         writer.Open(target.Fd(), path, format, AudioTags(), true, error) &&
+         writer.Write(samples.data(), frames, error) && writer.Close(error) && target.Commit(error);
 }
