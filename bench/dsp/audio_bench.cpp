@@ -3,7 +3,8 @@
 // Q 0.71), through 64-bit and 32-bit ports; beside it, in the same run, the plain reference loop,
 // each kernel of the fast loop called directly and, where installed, a peer equaliser on the same
 // work. Prints CPU ns per stereo frame (the fastest of --benchmark_repetitions), the ratios, and
-// whether the plug-in's 64-bit output is the reference's to the bit.
+// whether the plug-in's 64-bit output is the reference's to the bit; and the per-block check
+// for non-finite histories alone.
 #include "bench/dsp/LadspaPeer.h"
 #include "framework/Denormals.h"
 #include "plugin/dsp/BandCascade.h"
@@ -141,6 +142,18 @@ void BM_Loop(benchmark::State& state, BandKernel kernel) {
   }
 }
 
+// The plug-in's per-block check for histories that took a non-finite value, over finite ones.
+void BM_HistoryCheck(benchmark::State& state) {
+  ReferenceRun run;
+  run.in1 = Noise(1, kBlock);
+  run.in2 = Noise(2, kBlock);
+  run.Process(nullptr);
+  for (auto _ : state) {
+    RecoverNonFiniteHistories(run.bands);
+    benchmark::DoNotOptimize(run.bands[0].history[0].y1);
+  }
+}
+
 std::vector<PeerBand> PeerBands() {
   std::vector<PeerBand> bands;
   for (int k = 0; k < kNumBands; ++k)
@@ -255,6 +268,7 @@ void PrintSummary(const std::map<std::string, double>& ns) {
   ratio("reference loop", "avx kernel");
   ratio("peer", "plug-in 64-bit");
   ratio("peer", "plug-in 32-bit");
+  ratio("history check", "plug-in 64-bit");
 }
 
 } // namespace
@@ -272,7 +286,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("plug-in 64-bit", BM_Plugin<double>),
       benchmark::RegisterBenchmark("plug-in 32-bit", BM_Plugin<float>),
       benchmark::RegisterBenchmark("reference loop", BM_Loop, nullptr),
-      benchmark::RegisterBenchmark("stereo kernel", BM_Loop, ProcessBandsStereo)};
+      benchmark::RegisterBenchmark("stereo kernel", BM_Loop, ProcessBandsStereo),
+      benchmark::RegisterBenchmark("history check", BM_HistoryCheck)};
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx"))
     runs.push_back(benchmark::RegisterBenchmark("avx kernel", BM_Loop, ProcessBandsAvx));

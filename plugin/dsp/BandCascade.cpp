@@ -43,6 +43,23 @@ void ProcessCascadeReference(EQ_filter* bands, const uint8_t* bandOn, bool bypas
 void ProcessCascade(EQ_filter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     double** inputs, double** outputs, int nFrames) {
   ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, inputs, outputs, nFrames);
+  RecoverNonFiniteHistories(bands);
+}
+
+void RecoverNonFiniteHistories(EQ_filter* bands) {
+  // v - v is 0 for every finite v and NaN for a NaN or an infinity: one sum tells them all apart
+  // without a branch per value.
+  double spoilt = 0.0;
+  for (int k = 0; k < kNumBands; ++k)
+    for (const EQ_history& h : bands[k].history)
+      spoilt += (h.y1 - h.y1) + (h.y2 - h.y2) + (h.x1 - h.x1) + (h.x2 - h.x2);
+  if (spoilt == 0.0)
+    return;
+  for (int k = 0; k < kNumBands; ++k)
+    for (EQ_history& h : bands[k].history)
+      if (!std::isfinite(h.y1) || !std::isfinite(h.y2) || !std::isfinite(h.x1) ||
+          !std::isfinite(h.x2))
+        h = EQ_history();
 }
 
 void ProcessCascadeWith(BandKernel kernel, EQ_filter* bands, const uint8_t* bandOn, bool bypass,

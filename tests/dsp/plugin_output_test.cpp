@@ -7,6 +7,7 @@
 
 #include "framework/Denormals.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -115,6 +116,57 @@ TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
       ASSERT_EQ(std::memcmp(out.pointers[c], want[c].data(), n * sizeof(double)), 0)
           << "block " << block << " of " << n << " frames" << (inPlace ? ", in place" : "")
           << ": channel " << c + 1 << " differs from the reference loop";
+    }
+  }
+}
+
+// One sample that is no number or infinite in silence: its block may carry it, but the blocks after
+// it are what an instance that heard only the silence gives, to the bit.
+TEST(PluginOutput, ANonFiniteSampleSpoilsOnlyItsOwnBlock) {
+  constexpr uint32_t kBlock = 256;
+  const struct {
+    const char* what;
+    double sample;
+  } cases[] = {
+      {"NaN", std::nan("")},
+      {"+infinity", HUGE_VAL},
+      {"-infinity", -HUGE_VAL},
+  };
+  Settings boosted = {};
+  for (int k = 0; k < kNumBands; ++k) {
+    boosted.on[k] = 1;
+    boosted.gainDb[k] = 12;
+  }
+  boosted.outDb = 0;
+  for (const auto& c : cases) {
+    TestHost host, cleanHost;
+    TestPlugin plugin(host), clean(cleanHost);
+    ASSERT_TRUE(plugin.Ready(kRate, kBlock) && clean.Ready(kRate, kBlock)) << c.what;
+    AudioPort64 in(2, kBlock), out(2, kBlock), cleanIn(2, kBlock), cleanOut(2, kBlock);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> noise(-0.5, 0.5);
+    for (int block = 0; block < 4; ++block) {
+      for (uint32_t ch = 0; ch < 2; ++ch)
+        for (uint32_t i = 0; i < kBlock; ++i)
+          in.Channel(ch)[i] = cleanIn.Channel(ch)[i] = block < 2 ? 0.0 : noise(random);
+      if (block == 1)
+        in.Channel(1)[40] = c.sample;
+      InputEvents events, cleanEvents;
+      if (block == 0) {
+        AddEvents(boosted, events);
+        AddEvents(boosted, cleanEvents);
+      }
+      OutputEvents pushed, cleanPushed;
+      clap_process process = MakeProcess(kBlock, in, out, events, pushed);
+      clap_process cleanProcess = MakeProcess(kBlock, cleanIn, cleanOut, cleanEvents, cleanPushed);
+      ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
+      ASSERT_EQ(clean->process(clean.Get(), &cleanProcess), CLAP_PROCESS_CONTINUE);
+      if (block < 2)
+        continue;
+      for (uint32_t ch = 0; ch < 2; ++ch)
+        ASSERT_EQ(std::memcmp(out.Channel(ch), cleanOut.Channel(ch), kBlock * sizeof(double)), 0)
+            << c.what << ": block " << block << ", channel " << ch + 1
+            << " still carries the bad sample";
     }
   }
 }
