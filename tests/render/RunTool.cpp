@@ -25,16 +25,24 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
-} // namespace
-
-ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                         bool terminal) {
-  std::vector<std::string> command{QUILLMOOR_RENDER_PATH};
+// The tool's path and args as argv; command holds the strings it points into.
+std::vector<char*> ToolArgv(const std::vector<std::string>& args,
+                            std::vector<std::string>& command) {
+  command = {QUILLMOOR_RENDER_PATH};
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : command)
     argv.push_back(&arg[0]);
   argv.push_back(nullptr);
+  return argv;
+}
+
+} // namespace
+
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         bool terminal) {
+  std::vector<std::string> command;
+  const std::vector<char*> argv = ToolArgv(args, command);
 
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e) {
@@ -105,6 +113,37 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
   return ToolProcess(args, env).Wait();
 }
 
+ToolResult RunToolPiped(const std::vector<std::string>& args) {
+  ScratchDir io;
+  std::vector<std::string> command;
+  const std::vector<char*> argv = ToolArgv(args, command);
+  int fds[2];
+  ToolResult result{-1, "", ""};
+  if (pipe(fds) != 0)
+    return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, io.File("err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char buffer[1 << 16];
+  ssize_t n = 0;
+  while (started && (n = read(fds[0], buffer, sizeof(buffer))) > 0)
+    result.out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (started && waitpid(pid, &status, 0) == pid)
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.err = Slurp(io.File("err"));
+  return result;
+}
+
 int LineCount(const std::string& text) {
   int lines = 0;
   for (size_t i = 0; i < text.size(); ++i)
@@ -153,20 +192,35 @@ bool WriteAudio(const std::string& path, const Audio& audio) {
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file)
     return false;
+  for (const auto& tag : audio.tags)
+    sf_set_string(file, tag.first, tag.second.c_str());
   const sf_count_t written = sf_writef_double(file, audio.samples.data(), audio.Frames());
   return sf_close(file) == 0 && written == audio.Frames();
 }
 
-bool ReadAudio(const std::string& path, Audio& audio) {
+bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw) {
   SF_INFO info = {};
+  if (raw) {
+    info.format = raw->format;
+    info.channels = raw->channels;
+    info.samplerate = raw->sampleRate;
+  }
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file)
     return false;
   audio.format = info.format;
   audio.channels = info.channels;
   audio.sampleRate = info.samplerate;
-  audio.samples.assign(static_cast<size_t>(info.frames * info.channels), 0.0);
-  const sf_count_t read = sf_readf_double(file, audio.samples.data(), info.frames);
+  audio.samples.clear();
+  audio.tags.clear();
+  for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+    if (const char* text = sf_get_string(file, id))
+      audio.tags.emplace_back(id, text);
+  std::vector<double> block(4096 * static_cast<size_t>(info.channels));
+  sf_count_t read = 0;
+  while ((read = sf_readf_double(file, block.data(), 4096)) > 0)
+    audio.samples.insert(audio.samples.end(), block.begin(), block.begin() + read * info.channels);
+  const bool clean = sf_error(file) == SF_ERR_NO_ERROR;
   sf_close(file);
-  return read == info.frames;
+  return clean;
 }

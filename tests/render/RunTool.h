@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // A scratch folder, removed with everything in it at destruction.
@@ -47,16 +48,25 @@ private:
 ToolResult RunTool(const std::vector<std::string>& args,
                    const std::vector<std::string>& env = std::vector<std::string>());
 
+// The tool with its standard output a pipe, drained into out as it comes.
+ToolResult RunToolPiped(const std::vector<std::string>& args);
+
 // Number of lines of text (a last line without a newline counts).
 int LineCount(const std::string& text);
+
+// libsndfile's text tags: string id and text.
+using Tags = std::vector<std::pair<int, std::string>>;
 
 struct Audio {
   int format; // libsndfile format
   int channels;
   int sampleRate;
   std::vector<double> samples; // interleaved
+  Tags tags;
   int Frames() const { return static_cast<int>(samples.size()) / channels; }
 };
 
 bool WriteAudio(const std::string& path, const Audio& audio);
-bool ReadAudio(const std::string& path, Audio& audio);
+// Reads to the end, whatever length the header claims. A headerless file needs its format,
+// channels and rate in raw.
+bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw = nullptr);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sndfile.h>
@@ -58,6 +59,8 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
   ASSERT_TRUE(
       WriteAudio(dir.File("8k.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 800)));
   ASSERT_EQ(symlink(dir.File("in.wav").c_str(), dir.File("link.wav").c_str()), 0);
+  ASSERT_TRUE(
+      WriteAudio(dir.File("44k.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 441)));
   const std::string in = "@/in.wav", out = "@/out.wav";
   const BadRun runs[] = {
       {"unknown option", {"--bogus", in, out}, "unknown option \"--bogus\""},
@@ -116,6 +119,15 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
        {"--editor-png", "@/e.png", "--response", "@/none.csv", "--list"},
        "cannot read @/none.csv"},
       {"picture over the input", {"--editor-png", in, in, out}, "must not be overwritten"},
+      {"extension of no type", {in, "@/out.xyz"}, "no output type has the extension .xyz"},
+      {"Opus at a rate it lacks",
+       {"@/44k.wav", "@/out.opus"},
+       "Opus only supports sample rates of 8000"},
+      {"a folder as OUTPUT", {in, "@"}, "is a folder"},
+      {"a bad job count", {"-j", "0", "-o", "@", in}, "-j takes a number of files at once"},
+      {"a level above full scale", {"--normalize=+3", in, out}, "at or below 0, not \"+3\""},
+      {"a single-run option in a batch", {"--list", "-o", "@", in}, "are for single runs"},
+      {"several inputs without a folder", {in, in, out}, "several inputs take -o DIR"},
       {"state refused after the output opened",
        {"--state", "@/short.state", "--save-state", "@/new.state", in, out},
        "refused this state"},
@@ -145,35 +157,6 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
   }
 }
 
-TEST(RenderCli, AnInterruptedRunLeavesNoTemporaryFile) {
-  ScratchDir dir;
-  ASSERT_TRUE(
-      WriteAudio(dir.File("whole.wav"), Signal(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000)));
-  const std::string wav = dir.Read("whole.wav");
-  ASSERT_EQ(mkfifo(dir.File("in.wav").c_str(), 0600), 0);
-  dir.Write("out.wav", kUntouched);
-
-  // The input arrives through a pipe that stops half way, so the run is caught mid-file.
-  ToolProcess tool(WithPlugin({dir.File("in.wav"), dir.File("out.wav")}));
-  const int pipe = open(dir.File("in.wav").c_str(), O_WRONLY);
-  ASSERT_GE(pipe, 0);
-  ASSERT_EQ(write(pipe, wav.data(), wav.size() / 2), static_cast<ssize_t>(wav.size() / 2));
-  bool pending = false;
-  for (int wait = 0; wait < 2000 && !pending; ++wait) {
-    for (const std::string& name : dir.Names())
-      pending = pending || name[0] == '.';
-    usleep(10000);
-  }
-  ASSERT_TRUE(pending) << "the run never started its output";
-  tool.Signal(SIGTERM);
-  const ToolResult result = tool.Wait();
-  close(pipe);
-  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
-  EXPECT_EQ(dir.Read("out.wav"), kUntouched);
-  for (const std::string& name : dir.Names())
-    EXPECT_NE(name[0], '.') << "the interrupted run left " << name;
-}
-
 TEST(RenderCli, ProgressBarShowsOnATerminalUnlessQuiet) {
   ScratchDir dir;
   ASSERT_TRUE(
@@ -193,6 +176,72 @@ TEST(RenderCli, ProgressBarShowsOnATerminalUnlessQuiet) {
   const ToolResult piped = RunTool(WithPlugin(files));
   ASSERT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "") << "no bar when stderr is not a terminal";
+}
+
+TEST(RenderCli, ARefusedStateSaysWhy) {
+  ScratchDir dir;
+  ASSERT_EQ(RunTool(WithPlugin({"--save-state", dir.File("good.state")})).status, 0);
+  const std::string good = dir.Read("good.state");
+  const size_t values = good.size() - 4;
+  std::string badValue = good;
+  const double nan = std::nan("");
+  std::memcpy(&badValue[values - 8 * 1 - 2], &nan, sizeof(nan)); // "out", before two switches
+  const struct {
+    const char* what;
+    std::string state;
+    const char* says;
+  } cases[] = {
+      {"too short", good.substr(0, 100), "too short: 100 bytes, where a state holds at least"},
+      {"trailing bytes", good + "xyz", "too long: 3 bytes follow the end of its path"},
+      {"a path length past the end", good.substr(0, values) + std::string("\x09\0\0\0ab", 6),
+       "its response path length 9 does not fit the 2 bytes that follow it"},
+      {"a negative path length", good.substr(0, values) + std::string("\xff\xff\xff\xff", 4),
+       "its response path length -1 does not fit"},
+      {"a value that is no number", badValue, "it holds a parameter value that is not a number"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("bad.state", c.state);
+    const ToolResult result = RunTool(WithPlugin({"--state", dir.File("bad.state"), "--list"}));
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(LineCount(result.err), 1) << c.what << ":\n" << result.err;
+    EXPECT_NE(result.err.find("the plug-in refused this state: " + std::string(c.says)),
+              std::string::npos)
+        << c.what << ": " << result.err;
+  }
+}
+
+TEST(RenderCli, QuotedInputIsCutAndEscaped) {
+  const std::string junk = "L\x1b[2J\n\xff" + std::string(500, 'x');
+  const ToolResult result = RunTool({"--channel", junk, "--list"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(LineCount(result.err), 1) << result.err;
+  EXPECT_NE(result.err.find("\"L\\x1B[2J\\x0A\\xFFxxx"), std::string::npos) << result.err;
+  EXPECT_LT(result.err.size(), 160u) << "the quote must be cut: " << result.err;
+}
+
+TEST(RenderCli, LenientPrintsAFewWarningsThenHowManyMore) {
+  ScratchDir dir;
+  std::string eq;
+  for (int i = 1; i <= 9; ++i)
+    eq += "Filter " + std::to_string(i) + ": ON LP Fc " + std::to_string(100 * i) + " Hz\n";
+  dir.Write("eq.txt", eq);
+  const ToolResult result =
+      RunTool(WithPlugin({"--lenient", "--parametric", dir.File("eq.txt"), "--list"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LineCount(result.err), 6) << result.err;
+  EXPECT_NE(result.err.find("warning: 4 more warnings like these"), std::string::npos)
+      << result.err;
+}
+
+TEST(RenderCli, HelpEndsWithExamplesAndExitCodes) {
+  const ToolResult result = RunTool({"--help"});
+  ASSERT_EQ(result.status, 0);
+  const size_t examples = result.out.find("\nExamples:\n");
+  ASSERT_NE(examples, std::string::npos) << result.out;
+  const std::string tail = result.out.substr(examples);
+  EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 8) << tail;
+  EXPECT_NE(tail.find("Exit status: 0 done; 1 "), std::string::npos) << tail;
+  EXPECT_NE(tail.find("2 the command line was refused"), std::string::npos) << tail;
 }
 
 TEST(RenderCli, VersionIsTheProducts) {

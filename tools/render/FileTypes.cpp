@@ -223,10 +223,7 @@ bool ChooseFormat(const AudioFormat& input, const std::string& type, const std::
   if (!Writable(output)) {
     error = "libsndfile cannot write " + DescribeFormat(output.format) + " with " +
             std::to_string(output.channels) + " channel(s) at " +
-            std::to_string(output.sampleRate) + " Hz" +
-            ((output.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS
-                 ? " (Opus takes 8000, 12000, 16000, 24000 or 48000 Hz)"
-                 : "");
+            std::to_string(output.sampleRate) + " Hz";
     return false;
   }
   return true;
