@@ -184,7 +184,7 @@ std::string ScratchDir::Read(const std::string& name) const {
   return Slurp(File(name));
 }
 
-bool WriteAudio(const std::string& path, const Audio& audio) {
+bool WriteAudio(const std::string& path, const Audio& audio, const Tags& tags) {
   SF_INFO info = {};
   info.format = audio.format;
   info.channels = audio.channels;
@@ -192,13 +192,13 @@ bool WriteAudio(const std::string& path, const Audio& audio) {
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file)
     return false;
-  for (const auto& tag : audio.tags)
+  for (const auto& tag : tags)
     sf_set_string(file, tag.first, tag.second.c_str());
   const sf_count_t written = sf_writef_double(file, audio.samples.data(), audio.Frames());
   return sf_close(file) == 0 && written == audio.Frames();
 }
 
-bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw) {
+bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw, Tags* tags) {
   SF_INFO info = {};
   if (raw) {
     info.format = raw->format;
@@ -212,10 +212,9 @@ bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw) {
   audio.channels = info.channels;
   audio.sampleRate = info.samplerate;
   audio.samples.clear();
-  audio.tags.clear();
-  for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+  for (int id = SF_STR_FIRST; id <= SF_STR_LAST && tags; ++id)
     if (const char* text = sf_get_string(file, id))
-      audio.tags.emplace_back(id, text);
+      tags->emplace_back(id, text);
   std::vector<double> block(4096 * static_cast<size_t>(info.channels));
   sf_count_t read = 0;
   while ((read = sf_readf_double(file, block.data(), 4096)) > 0)

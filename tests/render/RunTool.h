@@ -62,11 +62,11 @@ struct Audio {
   int channels;
   int sampleRate;
   std::vector<double> samples; // interleaved
-  Tags tags;
   int Frames() const { return static_cast<int>(samples.size()) / channels; }
 };
 
-bool WriteAudio(const std::string& path, const Audio& audio);
+bool WriteAudio(const std::string& path, const Audio& audio, const Tags& tags = Tags());
 // Reads to the end, whatever length the header claims. A headerless file needs its format,
 // channels and rate in raw.
-bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw = nullptr);
+bool ReadAudio(const std::string& path, Audio& audio, const Audio* raw = nullptr,
+               Tags* tags = nullptr);

@@ -53,39 +53,39 @@ struct TypeCase {
 
 // One per type libsndfile writes, by extension where it has one, and the ways to override it.
 const TypeCase kTypes[] = {
-    {"out.wav", {}, false, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {"out.WAVE", {}, false, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {"x.wav", {"--format", "wavex"}, false, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
-    {"out.w64", {}, false, SF_FORMAT_W64 | SF_FORMAT_PCM_16},
-    {"out.rf64", {}, false, SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
-    {"out.aiff", {}, false, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-    {"out.aif", {}, false, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-    {"out.caf", {}, false, SF_FORMAT_CAF | SF_FORMAT_PCM_16},
-    {"out.flac", {}, false, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {"out.ogg", {}, false, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {"out.oga", {}, false, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {"out.opus", {}, false, SF_FORMAT_OGG | SF_FORMAT_OPUS},
-    {"out.mp3", {}, false, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
-    {"out.au", {}, false, SF_FORMAT_AU | SF_FORMAT_PCM_16},
-    {"out.raw", {}, false, SF_FORMAT_RAW | SF_FORMAT_PCM_16},
-    {"out.nist", {}, false, SF_FORMAT_NIST | SF_FORMAT_PCM_16},
-    {"out.sph", {}, false, SF_FORMAT_NIST | SF_FORMAT_PCM_16},
-    {"out.sf", {}, false, SF_FORMAT_IRCAM | SF_FORMAT_PCM_16},
-    {"out.paf", {}, false, SF_FORMAT_PAF | SF_FORMAT_PCM_16},
-    {"out.mat", {}, false, SF_FORMAT_MAT5 | SF_FORMAT_PCM_16},
-    {"four.mat", {"--format", "mat4"}, false, SF_FORMAT_MAT4 | SF_FORMAT_PCM_16},
-    {"out.voc", {}, false, SF_FORMAT_VOC | SF_FORMAT_PCM_16},
-    {"out.pvf", {}, false, SF_FORMAT_PVF | SF_FORMAT_PCM_16},
-    {"out.avr", {}, false, SF_FORMAT_AVR | SF_FORMAT_PCM_16},
-    {"out.mpc", {}, false, SF_FORMAT_MPC2K | SF_FORMAT_PCM_16},
-    {"out.htk", {}, true, SF_FORMAT_HTK | SF_FORMAT_PCM_16},
-    {"out.iff", {}, true, SF_FORMAT_SVX | SF_FORMAT_PCM_16},
-    {"out.sds", {}, true, SF_FORMAT_SDS | SF_FORMAT_PCM_16},
+    {"out.wav", {}, false, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},
+    {"out.WAVE", {}, false, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},
+    {"x.wav", {"--format", "wavex"}, false, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 0},
+    {"out.w64", {}, false, SF_FORMAT_W64 | SF_FORMAT_PCM_16, 0},
+    {"out.rf64", {}, false, SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 0},
+    {"out.aiff", {}, false, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0},
+    {"out.aif", {}, false, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0},
+    {"out.caf", {}, false, SF_FORMAT_CAF | SF_FORMAT_PCM_16, 0},
+    {"out.flac", {}, false, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0},
+    {"out.ogg", {}, false, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0},
+    {"out.oga", {}, false, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0},
+    {"out.opus", {}, false, SF_FORMAT_OGG | SF_FORMAT_OPUS, 0},
+    {"out.mp3", {}, false, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0},
+    {"out.au", {}, false, SF_FORMAT_AU | SF_FORMAT_PCM_16, 0},
+    {"out.raw", {}, false, SF_FORMAT_RAW | SF_FORMAT_PCM_16, 0},
+    {"out.nist", {}, false, SF_FORMAT_NIST | SF_FORMAT_PCM_16, 0},
+    {"out.sph", {}, false, SF_FORMAT_NIST | SF_FORMAT_PCM_16, 0},
+    {"out.sf", {}, false, SF_FORMAT_IRCAM | SF_FORMAT_PCM_16, 0},
+    {"out.paf", {}, false, SF_FORMAT_PAF | SF_FORMAT_PCM_16, 0},
+    {"out.mat", {}, false, SF_FORMAT_MAT5 | SF_FORMAT_PCM_16, 0},
+    {"four.mat", {"--format", "mat4"}, false, SF_FORMAT_MAT4 | SF_FORMAT_PCM_16, 0},
+    {"out.voc", {}, false, SF_FORMAT_VOC | SF_FORMAT_PCM_16, 0},
+    {"out.pvf", {}, false, SF_FORMAT_PVF | SF_FORMAT_PCM_16, 0},
+    {"out.avr", {}, false, SF_FORMAT_AVR | SF_FORMAT_PCM_16, 0},
+    {"out.mpc", {}, false, SF_FORMAT_MPC2K | SF_FORMAT_PCM_16, 0},
+    {"out.htk", {}, true, SF_FORMAT_HTK | SF_FORMAT_PCM_16, 0},
+    {"out.iff", {}, true, SF_FORMAT_SVX | SF_FORMAT_PCM_16, 0},
+    {"out.sds", {}, true, SF_FORMAT_SDS | SF_FORMAT_PCM_16, 0},
     {"out.xi", {}, true, SF_FORMAT_XI | SF_FORMAT_DPCM_16, 44100}, // XI keeps no rate
-    {"out.wve", {}, true, SF_FORMAT_WVE | SF_FORMAT_ALAW},
-    {"over.wav", {"--format", "flac"}, false, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {"sub.flac", {"--subtype", "pcm24"}, false, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-    {"noext", {}, false, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    {"out.wve", {}, true, SF_FORMAT_WVE | SF_FORMAT_ALAW, 0},
+    {"over.wav", {"--format", "flac"}, false, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0},
+    {"sub.flac", {"--subtype", "pcm24"}, false, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 0},
+    {"noext", {}, false, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},
 };
 
 // Types libsndfile lists that it cannot write into a file descriptor, which every output is.
@@ -143,15 +143,14 @@ TEST(RenderIo, TagsComeAlongWhereTheOutputTypeHoldsThem) {
   } cases[] = {{"out.wav", all}, {"out.flac", all}, {"out.ogg", all},  {"out.opus", all},
                {"out.mp3", id3}, {"out.caf", all},  {"out.aiff", aiff}};
   ScratchDir dir;
-  Audio in = Tone(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 4800);
-  in.tags = all;
-  ASSERT_TRUE(WriteAudio(dir.File("in.flac"), in));
+  const Audio in = Tone(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 4800);
+  ASSERT_TRUE(WriteAudio(dir.File("in.flac"), in, all));
   for (const auto& c : cases) {
     const ToolResult result = RunTool(WithPlugin({dir.File("in.flac"), dir.File(c.output)}));
     ASSERT_EQ(result.status, 0) << c.output << ": " << result.err;
     Audio out;
-    ASSERT_TRUE(ReadAudio(dir.File(c.output), out)) << c.output;
-    Tags got = out.tags;
+    Tags got;
+    ASSERT_TRUE(ReadAudio(dir.File(c.output), out, nullptr, &got)) << c.output;
     std::sort(got.begin(), got.end());
     Tags want = c.expected;
     std::sort(want.begin(), want.end());
@@ -161,7 +160,8 @@ TEST(RenderIo, TagsComeAlongWhereTheOutputTypeHoldsThem) {
 
 TEST(RenderIo, AnEmptyInputGivesAWholeEmptyFile) {
   ScratchDir dir;
-  ASSERT_TRUE(WriteAudio(dir.File("empty.wav"), Audio{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000}));
+  ASSERT_TRUE(
+      WriteAudio(dir.File("empty.wav"), Audio{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, {}}));
   for (const char* output : {"e.wav", "e.flac", "e.ogg", "e.mp3", "e.aiff", "e.caf", "e.w64"}) {
     const ToolResult result = RunTool(WithPlugin({dir.File("empty.wav"), dir.File(output)}));
     ASSERT_EQ(result.status, 0) << output << ": " << result.err;
