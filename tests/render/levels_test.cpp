@@ -120,34 +120,39 @@ TEST(RenderLevels, OversAreCountedAndReportedWithThePeak) {
 
 TEST(RenderLevels, NormalizePutsThePeakWhereAskedAndNothingClips) {
   const double kGain = 6.0;
-  const Audio in = NoiseBurst();
-  const double peak = Measure(Reference(in, kGain)).peak;
+  const Audio loud = NoiseBurst();
+  EXPECT_GT(Measure(Reference(loud, kGain)).peak, 1.0) << "the fixture must clip as it is";
+  Audio quiet = loud;
+  for (double& s : quiet.samples)
+    s *= 0.001; // needs +54 dB, far past out's +12
   ScratchDir dir;
-  ASSERT_TRUE(WriteAudio(dir.File("in.wav"), in));
+  ASSERT_TRUE(WriteAudio(dir.File("loud.wav"), loud));
+  ASSERT_TRUE(WriteAudio(dir.File("quiet.wav"), quiet));
   const struct {
+    const char* input;
     const char* option;
     double level;
     const char* subtype;
-  } cases[] = {{"--normalize", -0.1, "float"},
-               {"--normalize=-3", -3.0, "float"},
-               {"--normalize", -0.1, "pcm16"}};
+  } cases[] = {{"loud.wav", "--normalize", -0.1, "float"},
+               {"loud.wav", "--normalize=-3", -3.0, "float"},
+               {"loud.wav", "--normalize", -0.1, "pcm16"},
+               {"quiet.wav", "--normalize=-1", -1.0, "float"}};
   for (const auto& c : cases) {
+    const std::string what = std::string(c.input) + " " + c.option + " " + c.subtype;
     std::vector<std::string> args = OneBand(kGain);
     args.insert(args.end(),
-                {c.option, "--subtype", c.subtype, dir.File("in.wav"), dir.File("out.wav")});
+                {c.option, "--subtype", c.subtype, dir.File(c.input), dir.File("out.wav")});
     const ToolResult result = RunTool(args);
-    ASSERT_EQ(result.status, 0) << c.option << ": " << result.err;
-    EXPECT_EQ(result.err, "") << c.option << ": nothing clipped, nothing to report";
+    ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+    EXPECT_EQ(result.err, "") << what << ": nothing clipped, nothing to report";
     Audio out;
     ASSERT_TRUE(ReadAudio(dir.File("out.wav"), out));
     const Levels written = Measure(out.samples);
-    EXPECT_EQ(written.overs, 0) << c.option << " " << c.subtype;
+    EXPECT_EQ(written.overs, 0) << what;
     // The float file rounds to 24 bits of mantissa, the 16-bit one to a step plus dither.
     const double tolerance = std::string(c.subtype) == "float" ? 1e-5 : 0.001;
-    EXPECT_NEAR(20.0 * std::log10(written.peak), c.level, tolerance)
-        << c.option << " " << c.subtype;
+    EXPECT_NEAR(20.0 * std::log10(written.peak), c.level, tolerance) << what;
   }
-  EXPECT_GT(peak, 1.0) << "the fixture must clip without --normalize";
 }
 
 struct Error {

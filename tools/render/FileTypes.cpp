@@ -1,5 +1,6 @@
 #include "tools/render/FileTypes.h"
 
+#include <cctype>
 #include <cstring>
 #include <sndfile.h>
 #include <strings.h>
@@ -136,12 +137,6 @@ bool Writable(const AudioFormat& f) {
   return sf_format_check(&info) != 0;
 }
 
-std::string FormatInfoName(int format, int command) {
-  SF_FORMAT_INFO info = {};
-  info.format = format;
-  return sf_command(nullptr, command, &info, sizeof(info)) == 0 && info.name ? info.name : "?";
-}
-
 } // namespace
 
 bool TypeFromExtension(const std::string& destination, int& format) {
@@ -177,8 +172,23 @@ bool IntegerSamples(int format, int& bits) {
 }
 
 std::string DescribeFormat(int format) {
-  return FormatInfoName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO) + ", " +
-         FormatInfoName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
+  const FileType* type = TypeOf(format);
+  std::string name = type ? type->name : "?";
+  for (char& c : name)
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+  const int sub = format & SF_FORMAT_SUBMASK;
+  if (!type || (type->codec && sub == type->subtype))
+    return name;
+  for (const SampleFormat& sample : kSampleFormats)
+    if (sample.code == sub) {
+      const std::string label = sub == SF_FORMAT_PCM_U8   ? "unsigned 8-bit"
+                                : sub == SF_FORMAT_FLOAT  ? "32-bit float"
+                                : sub == SF_FORMAT_DOUBLE ? "64-bit float"
+                                : sample.bits > 0         ? std::to_string(sample.bits) + "-bit"
+                                                          : sample.name;
+      return label + " " + name;
+    }
+  return name;
 }
 
 bool ChooseFormat(const AudioFormat& input, const std::string& type, const std::string& subtype,

@@ -29,5 +29,5 @@ bool HeaderComesWithSamples(int format);
 // Whether the sample format is PCM of at most 32 bits, written as integers, and its bit count.
 bool IntegerSamples(int format, int& bits);
 
-// "the type's name, sample format" as a message names it ("FLAC 24-bit").
+// The format as a message names it ("24-bit FLAC", "32-bit float WAV", "OPUS").
 std::string DescribeFormat(int format);

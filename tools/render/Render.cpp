@@ -435,7 +435,7 @@ private:
     const bool bar = !mOptions.quiet && LongEnoughForProgress(mReader.Frames(), int(mRate));
     if (mOptions.normalize) {
       Progress progress(bar, mReader.Frames());
-      if (!RunPass(mHost, mReader, nullptr, progress, mReport, mError) || !Normalize())
+      if (!RunPass(mHost, mReader, nullptr, 1.0, progress, mReport, mError) || !Normalize())
         return false;
       mHost.Reset();
       if (!mReader.Rewind(mError))
@@ -448,10 +448,12 @@ private:
     mRendering = true;
     Progress progress(bar, mReader.Frames());
     mClips = writer.Clips();
-    return RunPass(mHost, mReader, &writer, progress, mReport, mError) && writer.Close(mError);
+    return RunPass(mHost, mReader, &writer, mAfterGain, progress, mReport, mError) &&
+           writer.Close(mError);
   }
 
-  // Sets out so that the peak measured at the present out lands at the asked level.
+  // Sets out so that the peak measured at the present out lands at the asked level; what lies
+  // beyond out's range the tool applies to the plug-in's output itself.
   bool Normalize() {
     if (mReport.peak <= 0.0) {
       Warn(mOptions.input + " is silent; --normalize leaves out as it is");
@@ -461,9 +463,14 @@ private:
     ParamRange out;
     if (!param || !Range("out", out))
       return false;
-    const double now = mHost.PlainValue(*param);
-    const double gain = now + mOptions.normalizeDbfs - 20.0 * std::log10(mReport.peak);
-    return SetOut(gain, out, "--normalize needs out at " + FormatNumber("%+.2f", gain) + " dB");
+    const double gain =
+        mHost.PlainValue(*param) + mOptions.normalizeDbfs - 20.0 * std::log10(mReport.peak);
+    std::vector<ParamValue> values;
+    if (!Plain("out", std::min(std::max(gain, out.min), out.max), values))
+      return false;
+    mHost.SetValues(values);
+    mAfterGain = std::pow(10.0, 0.05 * (gain - mHost.PlainValue(*param)));
+    return true;
   }
 
   // What every render says when it happened: input it had to silence, output past full scale.
@@ -501,6 +508,7 @@ private:
   PassReport mReport;
   bool mRendering = false;
   bool mClips = false;
+  double mAfterGain = 1.0; // --normalize's gain beyond out's range
 };
 
 } // namespace

@@ -9,8 +9,8 @@ std::string PeakText(double peak) {
   return peak > 0.0 ? FormatNumber("%+.2f dBFS", 20.0 * std::log10(peak)) : "-inf dBFS";
 }
 
-bool RunPass(PluginHost& host, AudioReader& reader, AudioWriter* writer, Progress& progress,
-             PassReport& report, std::string& error) {
+bool RunPass(PluginHost& host, AudioReader& reader, AudioWriter* writer, double afterGain,
+             Progress& progress, PassReport& report, std::string& error) {
   report = PassReport();
   const int channels = reader.Format().channels;
   std::vector<double> interleaved(kPassBlockFrames * channels);
@@ -40,7 +40,7 @@ bool RunPass(PluginHost& host, AudioReader& reader, AudioWriter* writer, Progres
     }
     for (int64_t i = 0; i < frames; ++i)
       for (int c = 0; c < channels; ++c) {
-        const double y = out[c][i];
+        const double y = afterGain == 1.0 ? out[c][i] : out[c][i] * afterGain;
         const double magnitude = std::fabs(y);
         report.overs += magnitude >= 1.0;
         report.peak = std::fmax(report.peak, magnitude);

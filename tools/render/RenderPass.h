@@ -18,9 +18,9 @@ struct PassReport {
 };
 
 // Reads the input from its start to its end through the plug-in into writer, or only measures
-// when writer is null. False with the reason in error.
-bool RunPass(PluginHost& host, AudioReader& reader, AudioWriter* writer, Progress& progress,
-             PassReport& report, std::string& error);
+// when writer is null; afterGain multiplies the plug-in's output. False with the reason in error.
+bool RunPass(PluginHost& host, AudioReader& reader, AudioWriter* writer, double afterGain,
+             Progress& progress, PassReport& report, std::string& error);
 
 // The peak as dBFS text ("+2.31 dBFS", "-inf dBFS").
 std::string PeakText(double peak);
