@@ -11,6 +11,7 @@
 #include "plugin/editor/leyendas.h"
 #include "plugin/editor/miDraggableTextKnob.h"
 #include "plugin/editor/miFileSelector.h"
+#include "product/ProductInfo.h"
 
 #include <cstdio>
 #include <memory>
@@ -20,7 +21,6 @@ namespace {
 constexpr int kEditorWidth = 1600;
 constexpr int kEditorHeight = 1054;
 constexpr int kGraphHeight = 640;
-constexpr const char* kPluginID = "com.nordvel.clap.Quillmoor";
 
 // Band b's column starts at 54 + 114 × (b - 1).
 constexpr int kBandColumnLeft = 54;
@@ -50,7 +50,7 @@ void PlugExample::BuildEditor() {
   // Owned here until attached: construction that runs out of memory must not leak the editor.
   std::unique_ptr<IGraphicsLinux> owner(new IGraphicsLinux(this, kEditorWidth, kEditorHeight, 0));
   IGraphicsLinux* graphics = owner.get();
-  graphics->SetBundleID(kPluginID);
+  graphics->SetBundleID(kProductId);
   graphics->SetDefaultScale(kScaleHalf);
   graphics->SetHandleMouseOver(true);
   graphics->SetShowTooltips(true);
