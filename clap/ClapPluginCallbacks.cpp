@@ -88,6 +88,13 @@ const void* PluginGetExtension(const clap_plugin* plugin, const char* id) noexce
     return self->DoesMidi() ? &kClapNotePorts : nullptr;
   if (!std::strcmp(id, CLAP_EXT_NOTE_NAME))
     return &kClapNoteName;
+  // The editor's extensions, only while there is an editor to show.
+  if (!std::strcmp(id, CLAP_EXT_GUI))
+    return self->GetGraphics() ? &kClapGui : nullptr;
+  if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
+    return self->GetGraphics() ? &kClapTimerSupport : nullptr;
+  if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
+    return self->GetGraphics() ? &kClapPosixFdSupport : nullptr;
   return nullptr;
 }
 

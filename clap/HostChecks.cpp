@@ -23,6 +23,11 @@ bool HostChecks::OnMainThread() const {
   return !mThreadCheck || mThreadCheck->is_main_thread(mHost);
 }
 
+void HostChecks::Tell(clap_log_severity severity, const char* message) const {
+  if (mLog)
+    mLog->log(mHost, severity, message);
+}
+
 void HostChecks::Misbehaving(const char* function, const char* format, ...) const {
   if (!mLog)
     return;

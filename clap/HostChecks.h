@@ -50,6 +50,9 @@ public:
   void Misbehaving(const char* function, const char* format, ...) const
       __attribute__((format(printf, 3, 4)));
 
+  // Any thread: passes a message of the plug-in's own on, when the host listens.
+  void Tell(clap_log_severity severity, const char* message) const;
+
 private:
   void Missing(const char* function, const char* what) const;
 

@@ -31,12 +31,14 @@ IClapPlugin::IClapPlugin(const clap_host* host, int nParams, const char* channel
     : IAudioPlugin(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion,
                    uniqueID, mfrID, latency, plugDoes),
       mParamEventQueue(kQueueStep), mMidiOutQueue(kQueueStep), mSysExData(kQueueStep),
-      mClapPlugin(kClapPluginCallbacks), mHost(host), mChecks(host) {
+      mClapPlugin(kClapPluginCallbacks), mHost(host), mChecks(host),
+      mEditorHostLink(host, &mChecks) {
   QM_ASSERT(NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels,
             "NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels");
   SetInputConnections(0, NInChannels(), true);
   SetOutputConnections(0, NOutChannels(), true);
   mClapPlugin.plugin_data = this;
+  mEditorHost = &mEditorHostLink;
   SetBlockSize(1024);
   SetHost(host ? host->name : nullptr, GetHostVersion());
 }
@@ -396,7 +398,11 @@ bool IClapPlugin::IsRenderingOffline() {
   return (GetFlags() & kPlugRenderingOffline) != 0;
 }
 
-// No "clap.gui" in this binding yet: nothing can grant a size.
-bool IClapPlugin::RequestEditorResize(int, int) {
-  return false;
+bool IClapPlugin::RequestEditorResize(int width, int height) {
+  if (!mRequestResize || width <= 0 || height <= 0 ||
+      !mRequestResize(mHost, uint32_t(width), uint32_t(height)))
+    return false;
+  mEditorWidth = uint32_t(width);
+  mEditorHeight = uint32_t(height);
+  return true;
 }

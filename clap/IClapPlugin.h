@@ -4,6 +4,7 @@
 // the members below, which hold the logic.
 #pragma once
 
+#include "clap/ClapEditorHost.h"
 #include "clap/HostChecks.h"
 #include "clap/abi/clap.h"
 #include "framework/Containers.h"
@@ -52,7 +53,7 @@ public:
   void GetTimeSig(int* numerator, int* denominator) override;
   // Any thread, lock held.
   bool IsRenderingOffline() override;
-  // Editor thread: refused while the binding offers no editor.
+  // Editor (main) thread, no lock: the host's request_resize; true when the host grants it.
   bool RequestEditorResize(int width, int height) override;
   // Main thread, lock held, from init.
   void OnHostInit() override {}
@@ -113,6 +114,20 @@ public:
   uint32_t NoteNameCount();
   bool NoteNameGet(uint32_t index, clap_note_name* noteName);
 
+  // Main thread, no lock (the first four) or lock taken (the others), as the GUI extension asks.
+  bool GuiIsApiSupported(const char* api, bool isFloating);
+  bool GuiCreate(const char* api, bool isFloating);
+  bool GuiSetScale(double scale);
+  bool GuiSetParent(const clap_window* window);
+  void GuiDestroy();
+  bool GuiGetSize(uint32_t* width, uint32_t* height);
+  bool GuiSetSize(uint32_t width, uint32_t height);
+  bool GuiShow();
+  bool GuiHide();
+  // Main thread: the host's timer and descriptor callbacks, for the editor's window.
+  void OnHostTimer(clap_id timerId) { mEditorHostLink.OnTimer(timerId); }
+  void OnHostFd(int fd) { mEditorHostLink.OnFd(fd); }
+
   const HostChecks& Checks() const { return mChecks; }
   // Any thread, lock held.
   Lifecycle GetLifecycle() const { return mLifecycle; }
@@ -168,7 +183,12 @@ private:
   const clap_host* mHost;
   void (*mRequestFlush)(const clap_host* host) = nullptr;
   void (*mRescan)(const clap_host* host, clap_param_rescan_flags flags) = nullptr;
+  bool (*mRequestResize)(const clap_host* host, uint32_t width, uint32_t height) = nullptr;
+  clap_xwnd mParentWindow = 0;
+  uint32_t mEditorWidth = 0;
+  uint32_t mEditorHeight = 0;
   HostChecks mChecks;
+  ClapEditorHost mEditorHostLink;
   Lifecycle mLifecycle = Lifecycle::kCreated;
   // A process call out of order is logged once per state, not once per block.
   bool mProcessFaultLogged = false;

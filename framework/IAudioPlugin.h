@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <mutex>
 
+class IEditorHost;
+
 // Bits of the flags word. The low three come from the constructor's plugDoes argument, the
 // others are state kept by the host binding.
 enum : uint32_t {
@@ -164,6 +166,8 @@ public:
   void FlushTimedGesture(bool lock);
   int GetTimedGestureParam() const { return mTimedGestureParam; }
   IEditor* GetGraphics() const { return mGraphics; }
+  // The host's main-loop services for the editor's window; null when the binding has none.
+  IEditorHost* GetEditorHost() const { return mEditorHost; }
 
   // Presets and state chunks; main thread, lock held (or construction).
   bool SetPresetSize(int size);
@@ -259,6 +263,12 @@ private:
   int32_t mBlockSize = 0;
   int32_t mLatency;
   IEditor* mGraphics = nullptr;
+
+protected:
+  // Set by the host binding's constructor.
+  IEditorHost* mEditorHost = nullptr;
+
+private:
   GrowArray<double*> mInPtrs;
   GrowArray<double*> mOutPtrs;
   OwnedPtrList<InChannel> mInChannels;

@@ -30,6 +30,10 @@ public:
   virtual int GetScale() const = 0;
   // Editor thread: switches the draw bitmap to scale (kScaleFull or kScaleHalf).
   virtual void Rescale(int scale) = 0;
+  // Editor thread: the scale the host's screen asks for (kScaleHalf until it says); an open view
+  // switches to it on its next tick.
+  virtual void SetWantedScale(int scale) = 0;
+  virtual int GetWantedScale() const = 0;
 
   // Editor thread: timer ticks per second.
   virtual int GetFPS() const = 0;

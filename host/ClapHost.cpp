@@ -75,6 +75,9 @@ const void* ClapHost::GetExtension(const clap_host* host, const char* id) {
   ++self->getExtensionCount;
   if (!id)
     return nullptr;
+  if (self->moreExtensions)
+    if (const void* extension = self->moreExtensions(id))
+      return extension;
   if (self->options.offerParams && !std::strcmp(id, CLAP_EXT_PARAMS))
     return &kHostParams;
   if (self->options.offerLog && !std::strcmp(id, CLAP_EXT_LOG))

@@ -5,6 +5,7 @@
 
 #include "clap/abi/clap.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,10 @@ public:
   ClapHost& operator=(const ClapHost&) = delete;
 
   const clap_host* Get() const { return &mHost; }
+
+  // Consulted first by get_extension: further host extensions a caller offers (the tests'
+  // EditorHost offers the editor's).
+  std::function<const void*(const char* id)> moreExtensions;
 
   struct LogEntry {
     clap_log_severity severity;

@@ -1,8 +1,11 @@
 #include "platform/linux/IGraphicsLinux.h"
 
+#include "framework/IAudioPlugin.h"
+#include "platform/linux/DesktopOpen.h"
 #include "platform/linux/FontRegistry.h"
 #include "platform/linux/RasterCachedFont.h"
 #include "platform/linux/Resources.h"
+#include "platform/linux/X11View.h"
 #include "raster/RasterPNG.h"
 
 #include <dlfcn.h>
@@ -45,15 +48,18 @@ IGraphicsLinux::IGraphicsLinux(IAudioPlugin* plug, int width, int height, int fp
 
 IGraphicsLinux::~IGraphicsLinux() = default;
 
-void IGraphicsLinux::DrawScreen(const IRECT*) {}
-
-bool IGraphicsLinux::WindowIsOpen() {
-  return false;
+void IGraphicsLinux::DrawScreen(const IRECT* rect) {
+  if (mView && rect)
+    mView->PutArea(*rect);
 }
 
-bool IGraphicsLinux::PromptUserInput(IControl*, IParam*, const IRECT*, int, IText*, IColor&, int,
-                                     int, int) {
-  return false;
+bool IGraphicsLinux::WindowIsOpen() {
+  return mView != nullptr;
+}
+
+bool IGraphicsLinux::PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags,
+                                     IText* text, IColor& background, int delay, int, int) {
+  return mView && mView->PromptUserInput(control, param, rect, flags, text, background, delay);
 }
 
 bool IGraphicsLinux::PromptForFile(IFilePromptClient* client, int action, const char* directory,
@@ -91,24 +97,57 @@ void IGraphicsLinux::FinishFilePrompt(const char* path) {
   client->OnFilePromptDone(path, false);
 }
 
-bool IGraphicsLinux::OpenURL(const char*) {
-  return false;
+bool IGraphicsLinux::OpenURL(const char* url) {
+  return OpenWithDesktop(url);
 }
 
-void IGraphicsLinux::SetParamChangeTimer(int) {}
+void IGraphicsLinux::SetParamChangeTimer(int ticks) {
+  if (mView)
+    mView->SetParamChangeTimer(ticks);
+}
 
-void IGraphicsLinux::CancelParamChangeTimer() {}
+void IGraphicsLinux::CancelParamChangeTimer() {
+  if (mView)
+    mView->CancelParamChangeTimer();
+}
 
-void* IGraphicsLinux::OpenWindow(void*) {
-  return nullptr;
+void IGraphicsLinux::SetWantedScale(int scale) {
+  QM_ASSERT(scale == kScaleFull || scale == kScaleHalf,
+            "scale == kScaleFull || scale == kScaleHalf");
+  mWantedScale = scale;
+}
+
+void* IGraphicsLinux::OpenWindow(void* parent) {
+  CloseWindow();
+  if (!parent || !mPlug)
+    return nullptr;
+  if (mWantedScale < 0)
+    mWantedScale = kScaleHalf;
+  if (mAppliedScale != mWantedScale || mScale != mWantedScale) {
+    if (!ApplyScale(mWantedScale))
+      return nullptr;
+    mAppliedScale = mWantedScale;
+  }
+  mView = X11View::Open(this, Window(reinterpret_cast<uintptr_t>(parent)), mPlug->GetEditorHost());
+  if (!mView)
+    return nullptr;
+  UpdateTooltips();
+  return GetWindow();
 }
 
 void IGraphicsLinux::CloseWindow() {
+  // A chooser still open belongs to the editor that closes.
   EndFilePrompt();
+  if (!mView)
+    return;
+  // Stray ticks and events from here on find no view.
+  std::unique_ptr<X11View> view = std::move(mView);
+  mPlug->FlushTimedGesture(true);
+  view.reset();
 }
 
 void* IGraphicsLinux::GetWindow() {
-  return nullptr;
+  return mView ? reinterpret_cast<void*>(uintptr_t(mView->GetWindow())) : nullptr;
 }
 
 void IGraphicsLinux::UpdateTooltips() {}

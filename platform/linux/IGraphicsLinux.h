@@ -6,22 +6,28 @@
 #include "graphics/IGraphics.h"
 #include "platform/linux/FileChooser.h"
 
+#include <memory>
+
+class X11View;
+
 class IGraphicsLinux : public IGraphics {
 public:
   // Main thread.
   IGraphicsLinux(IAudioPlugin* plug, int width, int height, int fps);
-  // Main thread: a chooser still open is ended without telling its client, whose plug-in is
-  // going away.
+  // Main thread: a chooser still open is ended without telling its client, and an open window
+  // is dropped without calling the plug-in, which is going away.
   ~IGraphicsLinux() override;
 
   // Main thread. Kept for the plug-in's identity; built-in resources need no bundle to be found.
   void SetBundleID(const char* id) { mBundleID.Set(id); }
   const char* GetBundleID() const { return mBundleID.Get(); }
 
-  // Window system. The X11 view is not part of this class yet: there is no window, nothing to
-  // draw to, prompt in or time, and the operations below answer so (false, null, nothing done).
+  // Window system: the X11 view (X11View), open between OpenWindow and CloseWindow.
+  // Main thread, inside Draw: puts the area on screen; nothing while no window is open.
   void DrawScreen(const IRECT* rect) override;
+  // Main thread.
   bool WindowIsOpen() override;
+  // Main thread: the view's text field; false while no window is open.
   bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags, IText* text,
                        IColor& background, int delay, int x, int y) override;
   // Main thread: starts the file chooser program; without one installed the client hears at once
@@ -32,13 +38,29 @@ public:
   void PollFilePrompt() override;
   // Main thread: also when the editor window closes.
   void EndFilePrompt() override;
+  // Main thread: hands text to xdg-open, started without a shell; false when it cannot start or
+  // the text could pass for one of its options.
   bool OpenURL(const char* url) override;
+  // Main thread, plug-in lock held: forwarded to the view; nothing while no window is open.
   void SetParamChangeTimer(int ticks) override;
   void CancelParamChangeTimer() override;
+  // Main thread: parent is the host's X11 window id. Closes an open view first; the first opening
+  // takes the wanted scale (half until the host says otherwise). The window id, or null.
   void* OpenWindow(void* parent) override;
+  // Main thread: ends a pending wheel gesture, then drops the view.
   void CloseWindow() override;
+  // Main thread: the view's window id, or null.
   void* GetWindow() override;
+  // Main thread. No control of this editor has a tooltip, and X11 has no tooltip service.
   void UpdateTooltips() override;
+
+  // Main thread: the scale the host's screen asks for; an open view switches on its next tick.
+  void SetWantedScale(int scale) override;
+  int GetWantedScale() const override { return mWantedScale < 0 ? kScaleHalf : mWantedScale; }
+  int GetAppliedScale() const { return mAppliedScale; }
+  void SetAppliedScale(int scale) { mAppliedScale = scale; }
+  // Main thread: the open view, or null.
+  X11View* GetView() const { return mView.get(); }
 
   // Main thread. The file holding this code (the loaded .clap), as an absolute path.
   bool GetExecutablePath(FastString* path) override;
@@ -66,4 +88,7 @@ private:
   FastString mBundleID{nullptr, 128};
   FileChooser mFileChooser;
   IFilePromptClient* mPromptClient = nullptr;
+  std::unique_ptr<X11View> mView;
+  int mWantedScale = -1;
+  int mAppliedScale = -1;
 };

@@ -145,6 +145,15 @@ int RasterCachedFont::GetLineHeight() const {
   return mFont ? mFont->GetLineHeight() : 0;
 }
 
+int RasterCachedFont::MeasureText(const char* text, int length) const {
+  if (!mFont || !text)
+    return 0;
+  const size_t size = length < 0 ? std::strlen(text) : size_t(length);
+  const unsigned char* begin = reinterpret_cast<const unsigned char*>(text);
+  std::vector<PlacedGlyph> glyphs;
+  return int((LayOutLine(*mFont, begin, begin + size, &glyphs) + 63) >> 6);
+}
+
 int RasterCachedFont::DrawText(RasterBitmap* dest, const char* text, int length,
                                const RasterRect& rect, int format) {
   if (!mFont || !text)

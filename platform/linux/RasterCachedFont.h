@@ -30,6 +30,10 @@ public:
   int DrawText(RasterBitmap* dest, const char* text, int length, const RasterRect& rect,
                int format) override;
 
+  // The advance width of one line of text (length bytes, or up to its NUL when -1) in pixels,
+  // rounded up; 0 without a system font. Main thread.
+  int MeasureText(const char* text, int length) const;
+
 private:
   void ReleaseFont();
 

@@ -45,7 +45,10 @@ TEST(ClapExtensions, LatencyRenderAndNotes) {
 
   EXPECT_EQ(plugin->get_extension(plugin.Get(), CLAP_EXT_NOTE_PORTS), nullptr)
       << "the equaliser takes no notes";
-  EXPECT_EQ(plugin->get_extension(plugin.Get(), CLAP_EXT_GUI), nullptr);
+  EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_GUI), nullptr)
+      << "the editor is attached in the constructor";
+  EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_TIMER_SUPPORT), nullptr);
+  EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
   const auto* names = plugin.Ext<clap_plugin_note_name>(CLAP_EXT_NOTE_NAME);
   ASSERT_NE(names, nullptr);
   EXPECT_EQ(names->count(plugin.Get()), 0u);

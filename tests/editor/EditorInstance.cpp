@@ -3,6 +3,7 @@
 #include "graphics/IControls.h"
 #include "plugin/editor/ResponsePath.h"
 #include "plugin/editor/miFileSelector.h"
+#include "tests/support/ParamEvents.h"
 #include "tests/support/ParamIds.h"
 
 #include <mutex>
@@ -27,24 +28,7 @@ void EditorInstance::Set(clap_id id, double value) {
 }
 
 std::vector<std::string> EditorInstance::Flush() {
-  auto params = static_cast<const clap_plugin_params*>(clap->get_extension(clap, CLAP_EXT_PARAMS));
-  InputEvents in;
-  OutputEvents out;
-  params->flush(clap, in.Get(), out.Get());
-  std::vector<std::string> events;
-  for (size_t i = 0; i < out.Count(); ++i) {
-    char text[64];
-    if (auto v = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
-      std::snprintf(text, sizeof text, "value %u %.6g", v->param_id, v->value);
-    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_BEGIN))
-      std::snprintf(text, sizeof text, "begin %u", g->param_id);
-    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_END))
-      std::snprintf(text, sizeof text, "end %u", g->param_id);
-    else
-      std::snprintf(text, sizeof text, "type %u", out.At(i)->type);
-    events.push_back(text);
-  }
-  return events;
+  return FlushParamEvents(clap);
 }
 
 std::vector<uint8_t> EditorInstance::SaveState() {

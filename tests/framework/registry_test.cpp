@@ -163,6 +163,8 @@ public:
   int GetHeight() const override { return 1054; }
   int GetScale() const override { return kScaleHalf; }
   void Rescale(int scale) override { mLog->push_back("rescale " + std::to_string(scale)); }
+  void SetWantedScale(int) override {}
+  int GetWantedScale() const override { return kScaleHalf; }
   int GetFPS() const override { return 24; }
   void SetParamChangeTimer(int ticks) override {
     mLog->push_back("timer " + std::to_string(ticks));

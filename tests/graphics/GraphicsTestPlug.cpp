@@ -1,8 +1,7 @@
 #include "tests/graphics/GraphicsTestPlug.h"
 
 #include "framework/IParam.h"
-
-#include <cstdio>
+#include "tests/support/ParamEvents.h"
 
 GraphicsTestPlug::GraphicsTestPlug(const clap_host* host)
     : IClapPlugin(host, kNumTestParams, "2-2", 1, "GraphicsTest", "GraphicsTest", "Tests", 0x10000,
@@ -52,26 +51,5 @@ bool GraphicsTestPlug::OnEditorRescale(int scale) {
 }
 
 std::vector<std::string> GraphicsTestPlug::FlushToHost() {
-  const clap_plugin* plugin = GetClapPlugin();
-  auto params =
-      static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
-  std::vector<std::string> events;
-  if (!params)
-    return events;
-  InputEvents in;
-  OutputEvents out;
-  params->flush(plugin, in.Get(), out.Get());
-  for (size_t i = 0; i < out.Count(); ++i) {
-    char text[64];
-    if (auto v = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
-      std::snprintf(text, sizeof text, "value %u %.6g", v->param_id, v->value);
-    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_BEGIN))
-      std::snprintf(text, sizeof text, "begin %u", g->param_id);
-    else if (auto g = out.As<clap_event_param_gesture>(i, CLAP_EVENT_PARAM_GESTURE_END))
-      std::snprintf(text, sizeof text, "end %u", g->param_id);
-    else
-      std::snprintf(text, sizeof text, "type %u", out.At(i)->type);
-    events.push_back(text);
-  }
-  return events;
+  return FlushParamEvents(GetClapPlugin());
 }

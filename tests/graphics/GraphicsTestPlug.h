@@ -23,26 +23,41 @@ enum TestParam {
   kNumTestParams
 };
 
-// The core with the view's parameter-change timer recorded instead of run.
+// The core with the view's parameter-change timer, text entry and screen recorded instead of run;
+// with windowed set, each is recorded and then run by the real X11 view as well.
 class TestGraphics : public IGraphicsLinux {
 public:
   using IGraphicsLinux::IGraphicsLinux;
 
   // Editor thread, plug-in lock held.
-  void SetParamChangeTimer(int ticks) override { timerTicks = ticks; }
+  void SetParamChangeTimer(int ticks) override {
+    timerTicks = ticks;
+    if (windowed)
+      IGraphicsLinux::SetParamChangeTimer(ticks);
+  }
   // Editor thread, plug-in lock held.
-  void CancelParamChangeTimer() override { timerTicks = 0; }
+  void CancelParamChangeTimer() override {
+    timerTicks = 0;
+    if (windowed)
+      IGraphicsLinux::CancelParamChangeTimer();
+  }
   // Editor thread: records where text entry would open.
-  bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int, IText*, IColor&,
-                       int, int, int) override {
+  bool PromptUserInput(IControl* control, IParam* param, const IRECT* rect, int flags, IText* text,
+                       IColor& background, int delay, int x, int y) override {
     promptControl = control;
     promptParam = param;
     promptRect = rect ? *rect : *control->GetTargetRECT();
-    return true;
+    return !windowed || IGraphicsLinux::PromptUserInput(control, param, rect, flags, text,
+                                                        background, delay, x, y);
   }
   // Editor thread, at the end of Draw.
-  void DrawScreen(const IRECT* rect) override { screenRect = *rect; }
+  void DrawScreen(const IRECT* rect) override {
+    screenRect = *rect;
+    if (windowed)
+      IGraphicsLinux::DrawScreen(rect);
+  }
 
+  bool windowed = false;
   int timerTicks = 0;
   IControl* promptControl = nullptr;
   IParam* promptParam = nullptr;

@@ -1,0 +1,345 @@
+// Quillmoor.clap in a real host: Qtractor from Debian, on an X server of the test's own (Xvfb)
+// and JACK's dummy driver, the ALSA sequencer it insists on stood in by a preloaded library.
+// A session with Quillmoor on a track (its state carrying a response file) is opened, the editor
+// is opened through Qtractor's own track dialog, a band is switched off with a click into the
+// editor, the session is saved with Qtractor's Ctrl+S and opened again: the saved state must hold
+// the change and the path, and the reopened editor must show exactly what the plug-in draws off
+// screen for that state.
+
+#include "tests/editor/EditorInstance.h"
+#include "tests/raster/RasterTestSupport.h"
+#include "tests/support/ParamIds.h"
+
+#include "raster/RasterDraw.h"
+#include "raster/RasterPNG.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Xlib's macros (None, Bool) would break the headers above, so its users come last.
+#include "tests/window/XDriver.h"
+
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string kMeasurement = std::string(QUILLMOOR_TEST_DATA) + "/autoeq/Sennheiser HD 650.csv";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Qt's qCompress form, in which Qtractor keeps a plug-in's state: the length as four bytes, big
+// end first, then the zlib stream.
+std::string QCompressBase64(const Bytes& data) {
+  uLongf size = compressBound(uLong(data.size()));
+  Bytes packed(4 + size);
+  for (int i = 0; i < 4; ++i)
+    packed[size_t(i)] = uint8_t(data.size() >> (24 - 8 * i));
+  compress(packed.data() + 4, &size, data.data(), uLong(data.size()));
+  packed.resize(4 + size);
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < packed.size(); i += 3) {
+    uint32_t v = uint32_t(packed[i]) << 16;
+    if (i + 1 < packed.size())
+      v |= uint32_t(packed[i + 1]) << 8;
+    if (i + 2 < packed.size())
+      v |= packed[i + 2];
+    text += kDigits[(v >> 18) & 63];
+    text += kDigits[(v >> 12) & 63];
+    text += i + 1 < packed.size() ? kDigits[(v >> 6) & 63] : '=';
+    text += i + 2 < packed.size() ? kDigits[v & 63] : '=';
+  }
+  return text;
+}
+
+Bytes QUncompressBase64(const std::string& text) {
+  Bytes packed;
+  uint32_t v = 0;
+  int bits = 0;
+  for (char c : text) {
+    int d;
+    if (c >= 'A' && c <= 'Z')
+      d = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      d = c - '0' + 52;
+    else if (c == '+' || c == '/')
+      d = c == '+' ? 62 : 63;
+    else
+      continue;
+    v = (v << 6) | uint32_t(d);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      packed.push_back(uint8_t(v >> bits));
+    }
+  }
+  if (packed.size() < 4)
+    return {};
+  uLongf size =
+      (uLongf(packed[0]) << 24) | (uLongf(packed[1]) << 16) | (uLongf(packed[2]) << 8) | packed[3];
+  Bytes data(size);
+  if (uncompress(data.data(), &size, packed.data() + 4, uLong(packed.size() - 4)) != Z_OK)
+    return {};
+  data.resize(size);
+  return data;
+}
+
+// The state Qtractor saved for the plug-in, from the session file.
+Bytes SavedState(const std::string& session) {
+  const std::string open = "<config key=\"state\">", close = "</config>";
+  const size_t from = session.find(open);
+  if (from == std::string::npos)
+    return {};
+  const size_t to = session.find(close, from);
+  return QUncompressBase64(session.substr(from + open.size(), to - from - open.size()));
+}
+
+// The response-file path at the end of a state: a 32-bit length and its bytes.
+std::string PathOf(const Bytes& state) {
+  constexpr size_t kParamBytes = 341;
+  if (state.size() < kParamBytes + 4)
+    return "(no path)";
+  int32_t length;
+  std::memcpy(&length, state.data() + kParamBytes, 4);
+  if (length < 0 || state.size() != kParamBytes + 4 + size_t(length))
+    return "(malformed)";
+  return std::string(state.begin() + kParamBytes + 4, state.end());
+}
+
+// A child process with extra environment; ended (SIGTERM, then waited for) with this object.
+class Child {
+public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e)
+      environment.push_back(*e);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : environment)
+      envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&mPid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+      mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { End(); }
+  void End() {
+    if (mPid <= 0)
+      return;
+    kill(mPid, SIGTERM);
+    // A host that asks about unsaved work on SIGTERM gets three seconds, then SIGKILL.
+    int status;
+    for (int i = 0; i < 60 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (waitpid(mPid, &status, WNOHANG) == 0) {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, &status, 0);
+    }
+    mPid = -1;
+  }
+  bool Running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
+
+private:
+  pid_t mPid = -1;
+};
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+class QtractorSmoke : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(driver.Ready());
+    char folder[] = "/tmp/quillmoor-qtractor-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir = folder;
+    mkdir((dir + "/home").c_str(), 0700);
+    mkdir((dir + "/run").c_str(), 0700);
+    const std::string plugin = QUILLMOOR_CLAP_PATH;
+    env = {"HOME=" + dir + "/home",
+           "XDG_RUNTIME_DIR=" + dir + "/run",
+           "JACK_DEFAULT_SERVER=quillmoor-smoke-" + std::to_string(getpid()),
+           "CLAP_PATH=" + plugin.substr(0, plugin.rfind('/')),
+           "LD_PRELOAD=" QUILLMOOR_SEQ_STANDIN,
+           "QT_QPA_PLATFORM=xcb"};
+    jack = std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-realtime", "-d", "dummy",
+                                                            "-r", "48000", "-p", "1024"},
+                                   std::vector<std::string>(env.begin(), env.begin() + 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(jack->Running()) << "jackd with the dummy driver did not start";
+  }
+
+  // Starts Qtractor on session and waits for its main window.
+  Window StartQtractor(const std::string& session) {
+    qtractor = std::make_unique<Child>(std::vector<std::string>{"qtractor", session}, env);
+    Window main = 0;
+    WaitFor([&] { return (main = driver.FindTopLevel(session.c_str())) != 0; }, 30000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return main;
+  }
+
+  // The editor as a user opens it: the track's dialog, its Plugins tab, a double-click on the
+  // plug-in. Returns the plug-in's own window inside Qtractor's editor window.
+  Window OpenEditor(Window main) {
+    driver.MoveTo(main, 134, 179);
+    driver.Press(Button1), driver.Release(Button1), driver.Press(Button1), driver.Release(Button1);
+    WaitFor([&] { return (dialog = driver.FindTopLevel("Track")) != 0; }, 10000);
+    if (!dialog)
+      return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    driver.Click(dialog, 97, 21);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    driver.MoveTo(dialog, 60, 50);
+    driver.Press(Button1), driver.Release(Button1), driver.Press(Button1), driver.Release(Button1);
+    WaitFor([&] { return (editorFrame = driver.FindTopLevel("Quillmoor - Track 1")) != 0; }, 10000);
+    if (!editorFrame)
+      return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::vector<Window> children = driver.Children(editorFrame);
+    return children.empty() ? 0 : children.back();
+  }
+
+  // Qtractor's main window and its editor window as one picture, placed as on the screen.
+  void Screenshot(Window main, const char* name) {
+    struct Part {
+      int x, y;
+      std::unique_ptr<RasterMemBitmap> pixels;
+    };
+    std::vector<Part> parts;
+    int right = 0, bottom = 0;
+    for (Window window : {main, editorFrame}) {
+      Part part;
+      Window child;
+      XTranslateCoordinates(driver.GetDisplay(), window, DefaultRootWindow(driver.GetDisplay()), 0,
+                            0, &part.x, &part.y, &child);
+      part.pixels = driver.Capture(window);
+      right = std::max(right, part.x + part.pixels->GetWidth());
+      bottom = std::max(bottom, part.y + part.pixels->GetHeight());
+      parts.push_back(std::move(part));
+    }
+    RasterMemBitmap shot(right, bottom);
+    RasterClear(&shot, 0xFF202020);
+    for (const Part& part : parts)
+      RasterBlit(&shot, part.pixels.get(), part.x, part.y, 0, 0, part.pixels->GetWidth(),
+                 part.pixels->GetHeight(), 1.0f, kRasterBlendCopy);
+    RasterWritePNG(shot, TestOutputPath(name).c_str());
+  }
+
+  XDriver driver;
+  std::string dir;
+  std::vector<std::string> env;
+  std::unique_ptr<Child> jack;
+  std::unique_ptr<Child> qtractor;
+  Window dialog = 0;
+  Window editorFrame = 0;
+};
+
+TEST_F(QtractorSmoke, ChangeInTheEditorSurvivesSaveAndReopen) {
+  // The session: one audio track with Quillmoor, its state holding a measurement file.
+  Bytes state;
+  {
+    EditorInstance defaults;
+    state = WithPath(defaults.SaveState(), kMeasurement);
+  }
+  std::string session = ReadText(QUILLMOOR_QTRACTOR_TEMPLATE);
+  const std::string plugin = QUILLMOOR_CLAP_PATH;
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"@DIRECTORY@", dir}, {"@PLUGIN@", plugin}, {"@STATE@", QCompressBase64(state)}})
+    session.replace(session.find(key), key.size(), value);
+  const std::string path = dir + "/smoke.qtr";
+  std::ofstream(path) << session;
+
+  Window main = StartQtractor(path);
+  ASSERT_NE(main, 0u) << "Qtractor did not open the session";
+  Window editor = OpenEditor(main);
+  ASSERT_NE(editor, 0u) << "Qtractor opened no editor";
+  EXPECT_EQ(driver.SizeOf(editor).width, 800);
+
+  // Band 2's switch, at half scale.
+  const clap_id band2 = ParamId::BandOn(2);
+  driver.Click(editor, (54 + 114 + 44) / 2, (646 + 18) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Screenshot(main, "qtractor-editor.png");
+
+  // The track dialog is modal and its track unchanged: its Cancel button, raised above the
+  // editor that covers it, closes it; the plug-in keeps what the editor did.
+  driver.Activate(dialog);
+  const XDriver::Size dialogSize = driver.SizeOf(dialog);
+  driver.Click(dialog, dialogSize.width - 51, dialogSize.height - 21);
+  struct stat before;
+  stat(path.c_str(), &before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  driver.Activate(main);
+  driver.Key(XK_s, {XK_Control_L});
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        struct stat now;
+        return stat(path.c_str(), &now) == 0 && now.st_mtime != before.st_mtime;
+      },
+      10000))
+      << "Ctrl+S saved nothing";
+  qtractor->End();
+
+  const Bytes saved = SavedState(ReadText(path));
+  ASSERT_EQ(saved.size(), state.size()) << "Qtractor saved no state of the plug-in";
+  EXPECT_EQ(saved[band2], 0) << "band 2 was switched off in the editor";
+  EXPECT_EQ(saved[ParamId::BandOn(1)], 1);
+  EXPECT_EQ(PathOf(saved), kMeasurement);
+
+  // Reopened, the editor shows the saved state with its response file.
+  main = StartQtractor(path);
+  ASSERT_NE(main, 0u);
+  editor = OpenEditor(main);
+  ASSERT_NE(editor, 0u);
+  EditorInstance reference;
+  ASSERT_TRUE(reference.LoadState(saved));
+  reference.RunMainThreadCallback();
+  std::unique_ptr<RasterMemBitmap> shown = driver.Capture(editor);
+  const long different = CountDifferentPixels(*shown, *reference.Render(kScaleHalf));
+  if (different != 0)
+    RasterWritePNG(*shown, TestOutputPath("qtractor-reopened.png").c_str());
+  EXPECT_EQ(different, 0) << "the reopened editor differs from the saved state's rendering";
+}
+
+} // namespace

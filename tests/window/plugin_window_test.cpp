@@ -1,0 +1,230 @@
+// Quillmoor.clap's own editor embedded as a host embeds it: loaded through clap_entry, its
+// "clap.gui" opened in a window of the test's on an X server of its own, the host's timer and
+// descriptor loop run by the test, and a user's mouse and keyboard through XTest. Every change is
+// checked where a host sees it: the parameter values and the gesture and value events of a flush.
+
+#include "tests/editor/EditorInstance.h"
+#include "tests/raster/RasterTestSupport.h"
+#include "tests/support/EditorHost.h"
+#include "tests/support/ParamEvents.h"
+#include "tests/support/ParamIds.h"
+
+#include "raster/RasterPNG.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Xlib's macros (None, Bool) would break the headers above, so its users come last.
+#include "tests/window/XDriver.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+// Parameter ids and full-scale places of the editor's controls.
+constexpr clap_id kBand1On = ParamId::BandOn(1);
+constexpr clap_id kBand1Gain = ParamId::BandGain(1);
+constexpr clap_id kSplash = ParamId::kSplashScreen;
+constexpr int kBand1SwitchX = 54 + 44, kBand1SwitchY = 646 + 18;
+constexpr int kBand1GainX = 62 + 36, kBand1GainY = 790 + 36;
+constexpr int kSplashSpotX = 194, kSplashSpotY = 1030;
+// Values a host reads are normalised: gain -24..24 dB.
+constexpr double kGainDefault = 0.5;
+constexpr double kGainMinus4_5 = (24.0 - 4.5) / 48.0;
+constexpr int kBlankX = 700, kBlankY = 1040; // the panel's background below the band columns
+
+class PluginWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(driver.Ready()) << "the window tests need an X server with XTest";
+    ASSERT_NE(plugin.Get(), nullptr);
+    editorHost.Serve(plugin.Get());
+    ASSERT_TRUE(plugin.Init());
+    ASSERT_TRUE(plugin.Activate(48000.0, 512));
+    gui = plugin.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    parent = driver.MakeHostWindow(1700, 1100);
+  }
+  void TearDown() override {
+    gui->destroy(plugin.Get());
+    EXPECT_EQ(driver.Errors(), 0);
+    for (const TestHost::LogEntry& entry : host.Logs())
+      ADD_FAILURE() << "the plug-in logged: " << entry.message;
+  }
+
+  // create, set_scale, set_parent, show, and the first drawing.
+  void Open(double scale = 1.0) {
+    ASSERT_TRUE(gui->create(plugin.Get(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->set_scale(plugin.Get(), scale));
+    clap_window window;
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(plugin.Get(), &window));
+    ASSERT_TRUE(gui->show(plugin.Get()));
+    Run(150);
+    const std::vector<Window> children = driver.Children(parent);
+    ASSERT_EQ(children.size(), 1u);
+    editor = children[0];
+    pixelShift = scale >= 1.5 ? 0 : 1;
+    FlushParamEvents(plugin.Get());
+  }
+  void Run(int ms) { RunHostLoop({&editorHost}, ms); }
+  int Px(int units) const { return units >> pixelShift; }
+  double Value(clap_id id) {
+    double value = -1.0;
+    plugin.Params()->get_value(plugin.Get(), id, &value);
+    return value;
+  }
+  std::vector<std::string> Events() { return FlushParamEvents(plugin.Get()); }
+  // Waits out the double-click time, so that the next press is a press of its own.
+  void Pause() { Run(450); }
+
+  XDriver driver;
+  TestHost host;
+  EditorHost editorHost{host};
+  TestPlugin plugin{host};
+  const clap_plugin_gui* gui = nullptr;
+  Window parent = 0;
+  Window editor = 0;
+  int pixelShift = 1;
+};
+
+TEST_F(PluginWindow, ShowsWhatTheEditorDrawsOffScreenAtBothScalesAndAfterAScaleChange) {
+  EditorInstance reference;
+  Open(1.0);
+  const struct {
+    const char* name;
+    double scale;
+    int shift;
+  } steps[] = {{"half scale", 1.0, 1}, {"full scale after set_scale(2)", 2.0, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.scale != 1.0) {
+      ASSERT_TRUE(gui->set_scale(plugin.Get(), step.scale));
+      Run(150);
+      ASSERT_EQ(editorHost.resizeRequests.size(), 1u);
+      EXPECT_EQ(editorHost.resizeRequests[0], std::make_pair(1600u, 1054u));
+    }
+    std::unique_ptr<RasterMemBitmap> shown = driver.Capture(editor);
+    EXPECT_EQ(shown->GetWidth(), 1600 >> step.shift);
+    const long different = CountDifferentPixels(*shown, *reference.Render(step.shift));
+    RasterWritePNG(
+        *shown,
+        TestOutputPath(step.shift ? "plugin-window-half.png" : "plugin-window-full.png").c_str());
+    EXPECT_EQ(different, 0) << "the window differs from the off-screen rendering";
+  }
+}
+
+TEST_F(PluginWindow, BandSwitchKnobDragsWheelAndDoubleClick) {
+  Open();
+  const double on = Value(kBand1On);
+  driver.Click(editor, Px(kBand1SwitchX), Px(kBand1SwitchY));
+  Run(60);
+  EXPECT_EQ(Value(kBand1On), 1.0 - on);
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"begin 0", on ? "value 0 0" : "value 0 1", "end 0"}));
+
+  Pause();
+  const int x = Px(kBand1GainX), y = Px(kBand1GainY);
+  driver.Drag(editor, x, y, x, y - 20);
+  Run(60);
+  const double coarse = Value(kBand1Gain) - kGainDefault;
+  EXPECT_GT(coarse, 0.0) << "dragging up raises the gain from 0 dB";
+  std::vector<std::string> events = Events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), "begin 19");
+  EXPECT_EQ(events.back(), "end 19");
+
+  Pause();
+  driver.KeyDown(XK_Control_L);
+  driver.Drag(editor, x, y, x, y - 20);
+  driver.KeyUp(XK_Control_L);
+  Run(60);
+  const double fine = Value(kBand1Gain) - kGainDefault - coarse;
+  EXPECT_GT(fine, 0.0);
+  EXPECT_LT(fine, coarse / 4) << "Control turns the knob finely";
+
+  Pause();
+  Events();
+  const double before = Value(kBand1Gain);
+  driver.Wheel(editor, x, y, -1);
+  Run(60);
+  EXPECT_LT(Value(kBand1Gain), before);
+  Run(700);
+  events = Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "begin 19");
+  EXPECT_EQ(events.back(), "end 19") << "the wheel's gesture ends half a second later";
+
+  Pause();
+  driver.Click(editor, x, y);
+  driver.Click(editor, x, y);
+  Run(60);
+  EXPECT_EQ(Value(kBand1Gain), kGainDefault) << "a double-click goes back to the default";
+  EXPECT_EQ(Events().back(), "end 19");
+}
+
+TEST_F(PluginWindow, TypedValuesReturnEscapeAndAClickElsewhere) {
+  Open();
+  const int x = Px(kBand1GainX), y = Px(kBand1GainY);
+  driver.Click(editor, x, y, Button3);
+  Run(60);
+  driver.Type("-4.5");
+  driver.Key(XK_Return);
+  Run(60);
+  EXPECT_DOUBLE_EQ(Value(kBand1Gain), kGainMinus4_5);
+  bool valueSent = false;
+  for (const std::string& event : Events())
+    valueSent |= event.rfind("value 19", 0) == 0;
+  EXPECT_TRUE(valueSent);
+
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "a click elsewhere");
+    Pause();
+    driver.Click(editor, x, y, Button3);
+    Run(60);
+    driver.Type("9");
+    if (escape)
+      driver.Key(XK_Escape);
+    else
+      driver.Click(editor, Px(kBlankX), Px(kBlankY));
+    Run(60);
+    EXPECT_DOUBLE_EQ(Value(kBand1Gain), kGainMinus4_5) << "nothing typed is applied";
+  }
+  // The field is gone: the editor shows exactly what it draws.
+  EditorInstance reference;
+  reference.Set(kBand1Gain, kGainMinus4_5);
+  EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleHalf)), 0);
+}
+
+TEST_F(PluginWindow, TheSplashSpotShowsTheSplashWhichTakesClicks) {
+  Open();
+  driver.Click(editor, Px(kSplashSpotX), Px(kSplashSpotY));
+  Run(60);
+  EXPECT_EQ(Value(kSplash), 1.0);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"begin 60", "value 60 1", "end 60"}));
+
+  // Over the graph, where the splash now lies, a click reaches nothing beneath it.
+  Pause();
+  driver.Click(editor, Px(800), Px(500));
+  Run(60);
+  for (const std::string& event : Events())
+    EXPECT_EQ(event.find("value"), std::string::npos) << event;
+
+  Pause();
+  driver.Click(editor, Px(kSplashSpotX), Px(kSplashSpotY));
+  Run(60);
+  EXPECT_EQ(Value(kSplash), 0.0);
+}
+
+TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
+  editorHost.options.offerTimers = false;
+  EXPECT_FALSE(gui->create(plugin.Get(), CLAP_WINDOW_API_X11, false));
+  EXPECT_TRUE(host.Logged(CLAP_LOG_HOST_MISBEHAVING, "timer-support"));
+  host.ClearLogs();
+}
+
+} // namespace
