@@ -1,12 +1,15 @@
-// Arbitrary bytes as a parametric EQ file for quillmoor-render, read strictly and leniently at two
-// rates and placed on the bands. Whatever is accepted must fit the plug-in's ranges.
+// Arbitrary bytes as a correction file, read strictly and leniently at two rates and placed on the
+// bands, and as an AutoEq measurement. Whatever is accepted must fit the plug-in's ranges, and
+// every curve read must rise in frequency and give a finite level everywhere.
 #include "plugin/correction/BandPlan.h"
+#include "plugin/correction/Measurement.h"
 #include "plugin/correction/ParametricEq.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,12 +19,24 @@ bool Within(double value, const ParamRange& range) {
   return std::isfinite(value) && value >= range.min && value <= range.max;
 }
 
+void CheckCurve(const std::vector<GraphicPoint>& points) {
+  for (size_t i = 0; i < points.size(); ++i)
+    if (!(points[i].frequency > 0.0) || !std::isfinite(points[i].gain) ||
+        (i > 0 && !(points[i].frequency > points[i - 1].frequency)))
+      std::abort();
+  for (double f : {1.0, 20.0, 1000.0, 20000.0, 1e6})
+    if (!points.empty() && !std::isfinite(GraphicLevelDb(points, f)))
+      std::abort();
+}
+
 void Check(const std::string& text, double sampleRate, char channel, bool lenient) {
   ParametricEq eq;
   Diagnostics diag;
   diag.lenient = lenient;
   if (!ParseParametric(text, {sampleRate, channel}, eq, diag))
     return;
+  for (const GraphicCurve& curve : eq.graphics)
+    CheckCurve(curve.points);
   BandPlan plan;
   PlanBands(eq, kLimits, plan);
   if (!Within(plan.out, kLimits.out))
@@ -38,5 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   Check(text, 48000.0, 0, false);
   Check(text, 44100.0, 'L', true);
+  std::vector<GraphicPoint> measured;
+  std::string error;
+  if (ReadMeasurement(text, measured, error))
+    CheckCurve(measured);
   return 0;
 }
