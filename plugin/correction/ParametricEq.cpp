@@ -86,7 +86,13 @@ private:
 struct FilterLine {
   const FilterType* type = nullptr;
   double frequency = NAN, gain = NAN, q = NAN, octaves = NAN, slope = NAN;
+  double sixtieths = NAN; // REW's BW/60: the bandwidth in 60ths of an octave
+  double t60 = NAN;       // REW's T60 target of a Modal filter, which its Q already holds
 };
+
+bool IsModal(const FilterLine& f) {
+  return std::strcmp(f.type->name, "Modal") == 0;
+}
 
 // Reads the words of one enabled filter; false with the reason in why.
 bool ReadFilterWords(FilterWords& words, FilterLine& f, std::string& why) {
@@ -116,6 +122,13 @@ bool ReadFilterWords(FilterWords& words, FilterLine& f, std::string& why) {
     } else if (Same(key, "BW") && !words.Done() && Same(words.Peek(), "Oct")) {
       words.Next();
       value = &f.octaves;
+    } else if (Same(key, "BW/60")) {
+      value = &f.sixtieths;
+    } else if (Same(key, "T60") && IsModal(f)) {
+      if (!words.Done() && Same(words.Peek(), "target"))
+        words.Next();
+      value = &f.t60;
+      unit = "ms";
     } else {
       why = "unexpected \"" + key + "\"";
       return false;
@@ -133,6 +146,13 @@ bool ReadFilterWords(FilterWords& words, FilterLine& f, std::string& why) {
     why = "a " + typeName + " filter needs Fc and Gain";
     return false;
   }
+  if (!std::isnan(f.sixtieths)) {
+    if (!std::isnan(f.octaves)) {
+      why = "more than one width given";
+      return false;
+    }
+    f.octaves = f.sixtieths / 60.0;
+  }
   return true;
 }
 
@@ -148,7 +168,9 @@ bool ConvertWidth(const FilterLine& f, double sampleRate, ParametricFilter& out,
   }
   if (out.kind == FilterKind::Peaking) {
     if (widths == 0) {
-      why = "a peaking filter needs Q or BW Oct";
+      why = IsModal(f) ? "a Modal filter needs its Q; have REW export the filter with its Q, which "
+                         "it sets from the T60 target"
+                       : "a peaking filter needs Q, BW Oct or BW/60";
       return false;
     }
     if (!std::isnan(f.q)) {
@@ -309,7 +331,8 @@ private:
     if (words.Done())
       return mDiag.Fault(line, Quote(text) + ": expected ON or OFF", "the line");
     const std::string state = words.Next();
-    if (Same(state, "OFF"))
+    // REW writes an unused slot as "None", with or without ON before it.
+    if (Same(state, "OFF") || (Same(state, "None") && words.Done()))
       return true;
     if (!Same(state, "ON"))
       return mDiag.Fault(line, Quote(text) + ": expected ON or OFF, not " + state, "the line");

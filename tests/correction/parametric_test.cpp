@@ -62,6 +62,11 @@ TEST(ParametricParse, ReadsEachFormatsFilterLines) {
        -3.5, 2},
       {"Filter  2: ON  Modal    Fc   45.0 Hz  Gain  -6.0 dB  Q  8.000", FilterKind::Peaking, 45, -6,
        8},
+      {"Filter  3: ON  Modal    Fc   45.0 Hz  Gain  -6.0 dB  Q  8.000  T60 target  300 ms",
+       FilterKind::Peaking, 45, -6, 8},
+      // BW/60 12 is a fifth of an octave, converted as BW Oct is
+      {"Filter  4: ON  PK       Fc   1000 Hz  Gain  -3.0 dB  BW/60  12", FilterKind::Peaking, 1000,
+       -3, 7.1871031967171515},
       // Decimal commas, units written on the number, lower case
       {"Filter: ON PK Fc 1000,5 Hz Gain -3,5 dB Q 1,41", FilterKind::Peaking, 1000.5, -3.5, 1.41},
       {"filter 3: on pk fc 120Hz gain -1dB q 0.5", FilterKind::Peaking, 120, -1, 0.5},
@@ -94,6 +99,7 @@ TEST(ParametricParse, SkipsLinesThatHoldNoFilter) {
                            "# Preamp: -30 dB\r\n"
                            "Preamp: -3.5 dB\r\n"
                            "Filter  1: ON  None\r\n"
+                           "Filter  5: None\r\n"
                            "Filter  2: OFF PK       Fc  100.0 Hz  Gain   2.0 dB  Q  1.00\r\n"
                            "Filter  3: ON  PK       Fc  200.0 Hz  Gain   2.0 dB  Q  1.00\r\n"
                            "Preamp: -1,5 dB\r\n"
@@ -101,9 +107,9 @@ TEST(ParametricParse, SkipsLinesThatHoldNoFilter) {
   const ParametricEq eq = Parse(text);
   ASSERT_EQ(eq.filters.size(), 1u);
   EXPECT_EQ(eq.filters[0].frequency, 200.0);
-  EXPECT_EQ(eq.filters[0].line, 10);
+  EXPECT_EQ(eq.filters[0].line, 11);
   EXPECT_DOUBLE_EQ(eq.preamp, -5.0) << "preamp lines add up";
-  EXPECT_EQ(eq.preampLine, 11);
+  EXPECT_EQ(eq.preampLine, 12);
 }
 
 TEST(ParametricParse, RefusesAFileWithoutFilterOrPreampLines) {
@@ -128,7 +134,12 @@ TEST(ParametricParse, FaultsNameTheLineOrAreDroppedWhenLenient) {
   const FaultCase cases[] = {
       {"Filter 3: ON LP Fc 100 Hz", 2, "LP has no counterpart"},
       {"Filter: ON BP Fc 100 Hz Q 2", 2, "BP has no counterpart"},
-      {"Filter: ON PK Fc 100 Hz Gain 3 dB", 2, "needs Q or BW Oct"},
+      {"Filter: ON PK Fc 100 Hz Gain 3 dB", 2, "needs Q, BW Oct or BW/60"},
+      {"Filter: ON PK Fc 100 Hz Gain 3 dB BW/60 6 BW Oct 1", 2, "more than one width"},
+      {"Filter: ON Modal Fc 45 Hz Gain -6 dB T60 target 300 ms", 2,
+       "a Modal filter needs its Q; have REW export the filter with its Q"},
+      {"Filter: ON PK Fc 45 Hz Gain -6 dB Q 8 T60 target 300 ms", 2, "unexpected \"T60\""},
+      {"Filter 6: None PK", 2, "expected ON or OFF, not None"},
       {"Filter: ON PK Fc 100 Hz Q 1", 2, "needs Fc and Gain"},
       {"Filter: ON PK Fc abc Hz Gain 3 dB Q 1", 2, "expected a number after Fc"},
       {"Filter: ON PK Fc 100 kHz Gain 3 dB Q 1", 2, "unexpected \"kHz\""},
