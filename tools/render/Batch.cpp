@@ -76,9 +76,11 @@ struct Job {
 };
 
 // In the new process: one ordinary render, its messages into the job's file.
-[[noreturn]] void RenderOne(const RenderOptions& options, const Job& job) {
+[[noreturn]] void RenderOne(const RenderOptions& options, const Job& job,
+                            const sigset_t& unblocked) {
   for (int signal : kRemovalSignals)
     std::signal(signal, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &unblocked, nullptr);
   RenderOptions one = options;
   one.batch.clear();
   one.outputFolder.clear();
@@ -151,9 +153,15 @@ int RunBatch(const RenderOptions& options, FILE* err) {
     while (next < jobs.size() && int(running.size()) < parallel) {
       Job& job = jobs[next];
       job.messages = std::tmpfile();
+      // Until the new process has its own handlers, the batch's must not run in it.
+      sigset_t stopping, unblocked;
+      sigemptyset(&stopping);
+      for (int signal : kRemovalSignals)
+        sigaddset(&stopping, signal);
+      sigprocmask(SIG_BLOCK, &stopping, &unblocked);
       const pid_t pid = job.messages ? fork() : -1;
       if (pid == 0)
-        RenderOne(options, job);
+        RenderOne(options, job, unblocked);
       if (pid < 0) {
         progress.Clear();
         std::fprintf(err, "quillmoor-render: error: %s: cannot start its render: %s\n",
@@ -170,6 +178,7 @@ int RunBatch(const RenderOptions& options, FILE* err) {
             break;
           }
       }
+      sigprocmask(SIG_SETMASK, &unblocked, nullptr);
       ++next;
     }
     int status = 0;
