@@ -188,6 +188,42 @@ TEST_F(EditorWindow, RedrawsWhatTheHostChanges) {
             0);
 }
 
+TEST_F(EditorWindow, HostWindowGoneBeforeTheEditorCloses) {
+  WindowScene scene;
+  Open(scene);
+  // Hosts may tear their window down first; the editor's went with it.
+  XDestroyWindow(driver.GetDisplay(), parent);
+  XSync(driver.GetDisplay(), False);
+  scene.plug.GetParam(kParamGain)->SetNormalized(0.9);
+  scene.graphics->SetParameterFromPlug(kParamGain, 0.9, true);
+  scene.Run(150);
+  EXPECT_TRUE(scene.gui->hide(scene.clap));
+  EXPECT_TRUE(scene.editorHost.Timers().empty());
+  parent = driver.MakeHostWindow(1700, 1100);
+  clap_window window;
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = parent;
+  ASSERT_TRUE(scene.gui->set_parent(scene.clap, &window));
+  EXPECT_TRUE(scene.gui->show(scene.clap)) << "the next show opens a new window";
+  EXPECT_TRUE(scene.RunUntilDrawn());
+  EXPECT_EQ(driver.Children(parent).size(), 1u);
+}
+
+TEST_F(EditorWindow, ParentThatIsNoWindowIsRefused) {
+  WindowScene scene;
+  ASSERT_TRUE(scene.gui->create(scene.clap, CLAP_WINDOW_API_X11, false));
+  clap_window window;
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = 0x3FFFFFFF; // no window of this server
+  ASSERT_TRUE(scene.gui->set_parent(scene.clap, &window));
+  EXPECT_FALSE(scene.gui->show(scene.clap));
+  EXPECT_TRUE(scene.host.Logged(CLAP_LOG_ERROR, "parent window does not exist"));
+  EXPECT_TRUE(scene.editorHost.Timers().empty());
+  // The server's answer was the one error, caught by the editor's trap.
+  EXPECT_EQ(X11ErrorTrap::TotalErrors(), errorsBefore + 1);
+  errorsBefore = X11ErrorTrap::TotalErrors();
+}
+
 TEST_F(EditorWindow, ClickOnASwitch) {
   WindowScene scene;
   Window editor = Open(scene);
