@@ -153,7 +153,10 @@ TEST_F(PluginWindow, BandSwitchKnobDragsWheelAndDoubleClick) {
   driver.Wheel(editor, x, y, -1);
   Run(60);
   EXPECT_LT(Value(kBand1Gain), before);
-  Run(700);
+  // Half a second of ticks (12 at 24 a second) after the step, whatever the machine's load.
+  const int ticks = editorHost.timerCalls;
+  RunHostLoopUntil(
+      {&editorHost}, [&] { return editorHost.timerCalls > ticks + 12; }, 5000);
   events = Events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), "begin 19");

@@ -272,7 +272,10 @@ TEST_F(EditorWindow, WheelStepsAndEndsItsGestureLater) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), "begin 1");
   EXPECT_NE(events.back(), "end 1") << "the gesture stays open while the wheel may go on";
-  scene.Run(700);
+  // Half a second of ticks (12 at 24 a second) after the last step, whatever the machine's load.
+  const int ticks = scene.editorHost.timerCalls;
+  RunHostLoopUntil(
+      {&scene.editorHost}, [&] { return scene.editorHost.timerCalls > ticks + 12; }, 5000);
   EXPECT_EQ(scene.HostEvents(), std::vector<std::string>{"end 1"});
 
   // Closing the editor ends a pending wheel gesture at once.
