@@ -137,7 +137,9 @@ std::string PathOf(const Bytes& state) {
 // A child process with extra environment; ended (SIGTERM, then waited for) with this object.
 class Child {
 public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  // Its standard output and error go to log.
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+        const std::string& log) {
     std::vector<std::string> environment(env);
     for (char** e = environ; *e; ++e)
       environment.push_back(*e);
@@ -150,8 +152,8 @@ public:
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (posix_spawnp(&mPid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
       mPid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -161,9 +163,10 @@ public:
     if (mPid <= 0)
       return;
     kill(mPid, SIGTERM);
-    // A host that asks about unsaved work on SIGTERM gets three seconds, then SIGKILL.
+    // Ten seconds to exit, then SIGKILL: a JACK server killed so leaves its entry in the
+    // machine's server registry, which has room for eight.
     int status;
-    for (int i = 0; i < 60 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 200 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (waitpid(mPid, &status, WNOHANG) == 0) {
       kill(mPid, SIGKILL);
@@ -199,20 +202,29 @@ protected:
     const std::string plugin = QUILLMOOR_CLAP_PATH;
     env = {"HOME=" + dir + "/home",
            "XDG_RUNTIME_DIR=" + dir + "/run",
-           "JACK_DEFAULT_SERVER=quillmoor-smoke-" + std::to_string(getpid()),
+           "JACK_DEFAULT_SERVER=",
            "CLAP_PATH=" + plugin.substr(0, plugin.rfind('/')),
            "LD_PRELOAD=" QUILLMOOR_SEQ_STANDIN,
            "QT_QPA_PLATFORM=xcb"};
-    jack = std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-realtime", "-d", "dummy",
-                                                            "-r", "48000", "-p", "1024"},
-                                   std::vector<std::string>(env.begin(), env.begin() + 3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(jack->Running()) << "jackd with the dummy driver did not start";
+    // JACK keeps one registry of servers per machine, with room for eight, and reclaims an
+    // entry left by a server that died only when its name comes again: so the names come from a
+    // small pool, and a name whose server runs (another test run's) is passed over.
+    for (int name = 0; name < 8 && !(jack && jack->Running()); ++name) {
+      env[2] = "JACK_DEFAULT_SERVER=quillmoor-smoke-" + std::to_string(name);
+      jack = std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-realtime", "-d",
+                                                              "dummy", "-r", "48000", "-p", "1024"},
+                                     std::vector<std::string>(env.begin(), env.begin() + 3),
+                                     dir + "/jackd.log");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    ASSERT_TRUE(jack->Running()) << "jackd with the dummy driver did not start:\n"
+                                 << ReadText(dir + "/jackd.log");
   }
 
   // Starts Qtractor on session and waits for its main window.
   Window StartQtractor(const std::string& session) {
-    qtractor = std::make_unique<Child>(std::vector<std::string>{"qtractor", session}, env);
+    qtractor = std::make_unique<Child>(std::vector<std::string>{"qtractor", session}, env,
+                                       dir + "/qtractor.log");
     Window main = 0;
     WaitFor([&] { return (main = driver.FindTopLevel(session.c_str())) != 0; }, 30000);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
