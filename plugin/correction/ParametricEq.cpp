@@ -11,6 +11,8 @@
 namespace {
 
 const double kLn2 = 0.6931471805599453;
+// How much of a line an error quotes.
+const size_t kQuotedBytes = 80;
 // Equalizer APO's slope for a shelf that gives no width.
 const double kDefaultShelfSlope = 0.9;
 
@@ -284,7 +286,15 @@ private:
     return number.find_first_not_of("0123456789") == std::string::npos;
   }
 
-  static std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+  // The line in quotes, cut (between characters) where it grows past a readable length.
+  static std::string Quote(const std::string& text) {
+    if (text.size() <= kQuotedBytes)
+      return "\"" + text + "\"";
+    size_t cut = kQuotedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+      --cut;
+    return "\"" + text.substr(0, cut) + "...\"";
+  }
 
   enum class Reach { Applies, Skipped, Failed };
 

@@ -183,6 +183,17 @@ TEST(ParametricParse, FaultsNameTheLineOrAreDroppedWhenLenient) {
   }
 }
 
+TEST(ParametricParse, ALongLineIsQuotedCutBetweenCharacters) {
+  // The cut falls inside the two bytes of an e-acute: it must not split them.
+  const std::string head = "Filter 7: ON LP Fc 100 Hz " + std::string(53, 'x');
+  ParametricEq eq;
+  Diagnostics diag;
+  EXPECT_FALSE(ParseParametric(head + "\xC3\xA9" + std::string(500, 'y'), kAt48k, eq, diag));
+  EXPECT_EQ(diag.error, "line 1: \"" + head +
+                            "...\": filter type LP has no counterpart in this "
+                            "equaliser (peaking, low shelf, high shelf)");
+}
+
 TEST(ParametricParse, ReadsGraphicEqLinesAsCurves) {
   const ParametricEq eq = Parse("Preamp: -6.1 dB\nGraphicEQ: 20 -6.1; 100 0,5; 1000 +2 ;\n");
   ASSERT_EQ(eq.graphics.size(), 1u);

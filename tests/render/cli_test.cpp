@@ -468,6 +468,17 @@ TEST(RenderCli, TestSignalIsAShortStereoSweep) {
   for (double s : sweep.samples)
     peak = std::max(peak, std::fabs(s));
   EXPECT_NEAR(peak, 0.25, 0.001) << "the sweep should stand at -12 dBFS";
+
+  // Its type, too, comes from the extension.
+  for (const auto& c : {std::make_pair("sweep.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24),
+                        std::make_pair("sweep.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS)}) {
+    const ToolResult typed = RunTool({"--test-signal", dir.File(c.first)});
+    ASSERT_EQ(typed.status, 0) << c.first << ": " << typed.err;
+    Audio out;
+    ASSERT_TRUE(ReadAudio(dir.File(c.first), out)) << c.first;
+    EXPECT_EQ(out.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), c.second) << c.first;
+    EXPECT_EQ(out.Frames(), 6 * 48000) << c.first;
+  }
 }
 
 } // namespace

@@ -279,6 +279,14 @@ TEST(RenderIo, ABatchRendersEveryGoodFileAndNamesTheBadOne) {
     }
   }
 
+  // On a terminal one line counts the files; the failed one's error stands above it.
+  ScratchDir shown;
+  std::vector<std::string> args = {"--plugin", kPlugin, "-o", shown.Path()};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const ToolResult bar = ToolProcess(args, {}, true).Wait();
+  EXPECT_EQ(bar.status, 1) << bar.err;
+  EXPECT_NE(bar.err.find("4/4 files, 1 failed"), std::string::npos) << bar.err;
+
   ScratchDir out;
   const ToolResult clash =
       RunTool(WithPlugin({"--format", "flac", "-o", out.Path(), dir.File("a.wav"),
