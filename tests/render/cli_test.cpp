@@ -128,6 +128,7 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
       {"a level above full scale", {"--normalize=+3", in, out}, "at or below 0, not \"+3\""},
       {"a single-run option in a batch", {"--list", "-o", "@", in}, "are for single runs"},
       {"several inputs without a folder", {in, in, out}, "several inputs take -o DIR"},
+      {"a list into the audio", {"--list", in, "-"}, "which OUTPUT - takes for the audio"},
       {"state refused after the output opened",
        {"--state", "@/short.state", "--save-state", "@/new.state", in, out},
        "refused this state"},

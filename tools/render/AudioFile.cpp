@@ -43,6 +43,10 @@ bool AudioReader::Read(double* interleaved, int64_t frames, int64_t& read, std::
   return true;
 }
 
+bool AudioReader::Seekable() const {
+  return sf_seek(mFile, 0, SEEK_CUR) >= 0;
+}
+
 bool AudioReader::Rewind(std::string& error) {
   if (sf_seek(mFile, 0, SEEK_SET) != 0) {
     error = "cannot read " + mPath + " twice (it is not a seekable file)";

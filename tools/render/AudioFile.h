@@ -35,6 +35,8 @@ public:
   const AudioTags& Tags() const { return mTags; }
   // Reads up to frames interleaved frames; false on a read error, with the reason.
   bool Read(double* interleaved, int64_t frames, int64_t& read, std::string& error);
+  // Whether Rewind can work: a file, not a pipe.
+  bool Seekable() const;
   // Back to the first frame, for a second pass; false when the input cannot seek.
   bool Rewind(std::string& error);
 

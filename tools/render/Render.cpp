@@ -48,6 +48,9 @@ public:
                   !ChooseFormat(mReader.Format(), mOptions.type, mOptions.subtype, mOptions.output,
                                 mFormat, mError)))
       return false;
+    if (audio && mOptions.normalize && !mReader.Seekable())
+      return Fail("--normalize reads " + mOptions.input +
+                  " twice, which a pipe cannot give; render it into a file first");
     mRate =
         audio ? mReader.Format().sampleRate : (mOptions.rate > 0.0 ? mOptions.rate : kDefaultRate);
     const std::string plugin = mOptions.plugin.empty() ? FindInstalledPlugin() : mOptions.plugin;

@@ -311,6 +311,10 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "--auto-preamp, --normalize and --set out=... each set out; give one";
     return false;
   }
+  if (options.list && options.output == "-") {
+    error = "--list prints to standard output, which OUTPUT - takes for the audio";
+    return false;
+  }
   if (options.normalize && !audio) {
     error = "--normalize measures a rendered INPUT; give INPUT OUTPUT";
     return false;
