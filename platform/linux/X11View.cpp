@@ -181,8 +181,8 @@ X11View::~X11View() {
     if (mColormap)
       XFreeColormap(mDisplay, mColormap);
     trap.Sync();
+    XCloseDisplay(mDisplay);
   }
-  XCloseDisplay(mDisplay);
 }
 
 bool X11View::UsesShm() const {
@@ -221,8 +221,11 @@ void X11View::Tick() {
     mDrawnOnce = true;
   }
   CountDown();
-  if (trap.Errors())
+  // Once per window: an error that repeats would otherwise fill the host's log 24 times a second.
+  if (trap.Errors() && !mErrorLogged) {
+    mErrorLogged = true;
     Problem("the X server reported an error while the editor drew");
+  }
 }
 
 void X11View::SwitchScale() {

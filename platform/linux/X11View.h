@@ -96,6 +96,7 @@ private:
   bool mFdWatched = false;
   bool mWindowDestroyed = false; // by the host, with its own window
   bool mDrawnOnce = false;
+  bool mErrorLogged = false;
   std::unique_ptr<X11Surface> mSurface;
   DoubleClickTracker mClicks;
 
