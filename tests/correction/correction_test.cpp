@@ -1,24 +1,14 @@
 #include "plugin/correction/Correction.h"
 #include "plugin/correction/EqCurve.h"
 #include "plugin/correction/Measurement.h"
+#include "tests/support/ReadText.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 const BandLimits kLimits{{20.0, 20000.0}, {-24.0, 24.0}, {0.3, 12.0}, {-12.0, 12.0}};
 const CorrectionSettings kAt48k{48000.0};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << "cannot read " << path;
-  return text.str();
-}
 
 bool SameBands(const BandPlan& a, const BandPlan& b) {
   for (int i = 0; i < kBandCount; ++i) {
@@ -32,7 +22,7 @@ bool SameBands(const BandPlan& a, const BandPlan& b) {
 }
 
 TEST(Correction, AFitIsTheSameEveryTime) {
-  const std::string text = ReadFile(QUILLMOOR_TEST_DATA "/corrections/Q 0.18 bells.txt");
+  const std::string text = ReadText(QUILLMOOR_TEST_DATA "/corrections/Q 0.18 bells.txt");
   Correction first, second;
   ASSERT_TRUE(CorrectionFromFile(text, kAt48k, kLimits, first)) << first.error;
   ASSERT_TRUE(CorrectionFromFile(text, kAt48k, kLimits, second)) << second.error;
@@ -50,7 +40,7 @@ TEST(Correction, ExactFilesStayExact) {
   for (const char* name : {"Sennheiser HD 650", "Sony WH-1000XM4"}) {
     Correction c;
     ASSERT_TRUE(CorrectionFromFile(
-        ReadFile(std::string(QUILLMOOR_TEST_DATA "/autoeq/") + name + " ParametricEQ.txt"), kAt48k,
+        ReadText(std::string(QUILLMOOR_TEST_DATA "/autoeq/") + name + " ParametricEQ.txt"), kAt48k,
         kLimits, c))
         << c.error;
     EXPECT_FALSE(c.fitted) << name;
@@ -60,7 +50,7 @@ TEST(Correction, ExactFilesStayExact) {
 
 TEST(Correction, ExportReadsBackToTheSameBands) {
   Correction fitted;
-  ASSERT_TRUE(CorrectionFromFile(ReadFile(QUILLMOOR_TEST_DATA "/corrections/thirteen filters.txt"),
+  ASSERT_TRUE(CorrectionFromFile(ReadText(QUILLMOOR_TEST_DATA "/corrections/thirteen filters.txt"),
                                  kAt48k, kLimits, fitted));
   const std::string exported = ExportParametric(fitted.plan.bands, fitted.plan.out);
   Correction back;
@@ -91,7 +81,7 @@ TEST(Correction, RecognisesCorrectionFilesByContent) {
   EXPECT_TRUE(HoldsCorrectionLines("GraphicEQ: 20 -1; 100 2\n"));
   EXPECT_TRUE(HoldsCorrectionLines("Preamp: -3 dB\nFilter 1: ON PK Fc 100 Hz Gain 1 dB Q 1\n"));
   EXPECT_FALSE(HoldsCorrectionLines("20,-6.9\n21,-6.8\n")) << "a response file";
-  EXPECT_FALSE(HoldsCorrectionLines(ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sony WH-1000XM4.csv")));
+  EXPECT_FALSE(HoldsCorrectionLines(ReadText(QUILLMOOR_TEST_DATA "/autoeq/Sony WH-1000XM4.csv")));
 }
 
 struct MeasurementCase {
@@ -129,7 +119,7 @@ TEST(Measurement, TakesTheEqualizationOrTargetMinusRaw) {
 TEST(Measurement, FitLeavesNoFrequencyBoosted) {
   Correction c;
   ASSERT_TRUE(CorrectionFromMeasurement(
-      ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv"), kAt48k, kLimits, c))
+      ReadText(QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv"), kAt48k, kLimits, c))
       << c.error;
   EXPECT_TRUE(c.fitted);
   EXPECT_NEAR(CurvePeakDb(c.plan.bands, 48000.0) + c.plan.out, 0.0, 1e-9);

@@ -1,11 +1,10 @@
 #include "plugin/correction/BandPlan.h"
 #include "plugin/correction/ParametricEq.h"
+#include "tests/support/ReadText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -18,14 +17,6 @@ ParametricEq Parse(const std::string& text, const ParametricSettings& settings =
   Diagnostics diag;
   EXPECT_TRUE(ParseParametric(text, settings, eq, diag)) << "refused: " << diag.error;
   return eq;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << "cannot read " << path;
-  return text.str();
 }
 
 struct LineCase {
@@ -252,7 +243,7 @@ std::string Peaks(const std::vector<double>& frequencies) {
 
 TEST(BandPlan, PlacesAutoEqShelvesOnTheOuterBandsAndPeaksByFrequency) {
   const BandPlan plan =
-      Plan(ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650 ParametricEQ.txt"));
+      Plan(ReadText(QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650 ParametricEQ.txt"));
   EXPECT_DOUBLE_EQ(plan.out, -6.1);
   EXPECT_EQ(plan.bands[0].kind, FilterKind::LowShelf);
   EXPECT_EQ(plan.bands[0].frequency, 105.0);
@@ -357,7 +348,7 @@ TEST(BandPlan, ListsWhatTheBandsCannotHoldAndStartsAsNearAsTheyAllow) {
     EXPECT_EQ(band.gain, c.placed.gain) << c.text;
     EXPECT_NEAR(band.q, c.placed.q, 1e-12) << c.text;
   }
-  EXPECT_TRUE(Plan(ReadFile(QUILLMOOR_TEST_DATA "/autoeq/Sony WH-1000XM4 ParametricEQ.txt"))
+  EXPECT_TRUE(Plan(ReadText(QUILLMOOR_TEST_DATA "/autoeq/Sony WH-1000XM4 ParametricEQ.txt"))
                   .misfits.empty())
       << "an AutoEq file within the ranges maps exactly";
 }

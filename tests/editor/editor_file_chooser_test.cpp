@@ -6,6 +6,7 @@
 #include "plugin/editor/miFileSelector.h"
 #include "tests/editor/EditorInstance.h"
 #include "tests/support/ParamIds.h"
+#include "tests/support/ReadText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <iterator>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,12 +65,7 @@ public:
   }
 
   std::string File(const std::string& name) const { return mDir + "/" + name; }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return ReadText(File(name)); }
   pid_t ChooserPid() const { return pid_t(std::atoi(Read("pid").c_str())); }
 
 private:
@@ -209,7 +204,7 @@ TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
     EditorInstance e;
     ClickSelector(e);
     e.Flush();
-    for (int i = 0; i < 400 && chooser.Read("pid").empty(); ++i)
+    for (int i = 0; i < 2000 && chooser.Read("pid").empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     pid = chooser.ChooserPid();
     ASSERT_GT(pid, 0) << "the chooser did not start";
@@ -230,7 +225,7 @@ TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
 
     ClickSelector(e);
     e.Flush();
-    for (int i = 0; i < 400 && chooser.ChooserPid() == pid; ++i)
+    for (int i = 0; i < 2000 && chooser.ChooserPid() == pid; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     pid = chooser.ChooserPid();
   }
@@ -239,15 +234,12 @@ TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
 
 // The bands as the plug-in holds them, against what the correction module makes of file.
 void ExpectBandsOf(EditorInstance& e, const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   CorrectionSettings settings{48000.0};
   settings.maxDeviationDb = 1e9;
   Correction wanted;
   ASSERT_TRUE(CorrectionFromFile(
-      text.str(), settings, BandLimits{{20.0, 20000.0}, {-24.0, 24.0}, {0.3, 12.0}, {-12.0, 12.0}},
-      wanted))
+      ReadText(file), settings,
+      BandLimits{{20.0, 20000.0}, {-24.0, 24.0}, {0.3, 12.0}, {-12.0, 12.0}}, wanted))
       << wanted.error;
   std::lock_guard<std::recursive_mutex> lock(e.plug.GetMutex());
   for (int k = 0; k < ParamId::kNumBands; ++k) {

@@ -9,6 +9,7 @@
 #include "tests/editor/EditorInstance.h"
 #include "tests/raster/RasterTestSupport.h"
 #include "tests/support/ParamIds.h"
+#include "tests/support/ReadText.h"
 
 #include "raster/RasterDraw.h"
 #include "raster/RasterPNG.h"
@@ -25,7 +26,6 @@
 #include <functional>
 #include <signal.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,13 +45,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const std::string kMeasurement = std::string(QUILLMOOR_TEST_DATA) + "/autoeq/Sennheiser HD 650.csv";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Qt's qCompress form, in which Qtractor keeps a plug-in's state: the length as four bytes, big
 // end first, then the zlib stream.

@@ -4,13 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<CurvePoint> CsvColumn(const std::string& path, const std::string& name) {
   std::ifstream in(path);
   std::string line;

@@ -1,10 +1,10 @@
 #pragma once
 // The test data the render tests hold the tool against: text files and AutoEq's CSV columns.
 
+#include "tests/support/ReadText.h"
+
 #include <string>
 #include <vector>
-
-std::string ReadText(const std::string& path);
 
 struct CurvePoint {
   double frequency;

@@ -1,5 +1,7 @@
 #include "tests/render/RunTool.h"
 
+#include "tests/support/ReadText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,20 +12,12 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The tool's path and args as argv; command holds the strings it points into.
 std::vector<char*> ToolArgv(const std::vector<std::string>& args,
@@ -103,9 +97,9 @@ ToolResult ToolProcess::Wait() {
   waitpid(mPid, &status, 0);
   mPid = -1;
   mResult.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  mResult.out = Slurp(mIo.File("out"));
+  mResult.out = ReadText(mIo.File("out"));
   if (mTerminal < 0)
-    mResult.err = Slurp(mIo.File("err"));
+    mResult.err = ReadText(mIo.File("err"));
   return mResult;
 }
 
@@ -140,7 +134,7 @@ ToolResult RunToolPiped(const std::vector<std::string>& args) {
   int status = 0;
   if (started && waitpid(pid, &status, 0) == pid)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.err = Slurp(io.File("err"));
+  result.err = ReadText(io.File("err"));
   return result;
 }
 
@@ -181,7 +175,7 @@ void ScratchDir::Write(const std::string& name, const std::string& contents) con
 }
 
 std::string ScratchDir::Read(const std::string& name) const {
-  return Slurp(File(name));
+  return ReadText(File(name));
 }
 
 bool WriteAudio(const std::string& path, const Audio& audio, const Tags& tags) {
