@@ -1,5 +1,6 @@
 #include "plugin/dsp/BandMagnitude.h"
 #include "plugin/dsp/EQ_filter.h"
+#include "tests/support/DesignedBand.h"
 
 #include <cmath>
 #include <complex>
@@ -7,17 +8,6 @@
 #include <vector>
 
 namespace {
-
-EQ_filter Band(int type, double frequency, double gain, double Q, double sampleRate) {
-  EQ_filter band;
-  band.type = type;
-  band.frequency = frequency;
-  band.gain = gain;
-  band.Q = Q;
-  band.sampleRate = sampleRate;
-  UpdateCoefficients(band);
-  return band;
-}
 
 std::vector<double> ImpulseResponse(EQ_filter band, int length) {
   std::vector<double> out(length);
@@ -80,7 +70,7 @@ double Magnitude(const std::vector<double>& response, double w) {
 } // namespace
 
 TEST(EQ_filter, CookbookPeakingExample) {
-  const EQ_filter band = Band(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
+  const EQ_filter band = DesignedBand(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
   const struct {
     const char* name;
     double value, expected;
@@ -97,7 +87,7 @@ TEST(EQ_filter, CookbookPeakingExample) {
 TEST(EQ_filter, ZeroGainMakesFeedForwardEqualFeedback) {
   for (int type : {kPeaking, kLowShelf, kHighShelf}) {
     for (double frequency : {20.0, 1000.0, 18805.9}) {
-      const EQ_filter band = Band(type, frequency, 0.0, 3.0, 44100.0);
+      const EQ_filter band = DesignedBand(type, frequency, 0.0, 3.0, 44100.0);
       SCOPED_TRACE(testing::Message() << "type " << type << " at " << frequency << " Hz");
       EXPECT_EQ(band.A, 1.0);
       EXPECT_DOUBLE_EQ(band.b0, band.a0);
@@ -108,7 +98,7 @@ TEST(EQ_filter, ZeroGainMakesFeedForwardEqualFeedback) {
 }
 
 TEST(EQ_filter, UpdateKeepsHistoriesAndUnknownTypeKeepsCoefficients) {
-  EQ_filter band = Band(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
+  EQ_filter band = DesignedBand(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
   for (int i = 0; i < 5; ++i) {
     ProcessSample(band, 0, 0.5);
     ProcessSample(band, 1, -0.25);
@@ -152,7 +142,7 @@ TEST_P(FilterResponse, ImpulseResponseMatchesLongDoubleDesign) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.frequency << " Hz, " << c.gain
                                     << " dB, Q " << c.Q << ", " << fs << " Hz");
     const std::vector<double> got =
-        ImpulseResponse(Band(c.type, c.frequency, c.gain, c.Q, fs), 4096);
+        ImpulseResponse(DesignedBand(c.type, c.frequency, c.gain, c.Q, fs), 4096);
     const std::vector<long double> want =
         ReferenceImpulse(Design(c.type, c.frequency, c.gain, c.Q, fs), 4096);
     double worst = 0.0;
@@ -185,7 +175,7 @@ TEST_P(FilterResponse, MagnitudeHasTheDesignedGains) {
       {kHighShelf, 0.0, 1.0, "high shelf at DC"},
   };
   for (const auto& c : cases) {
-    const EQ_filter band = Band(c.type, f, gain, 0.71, fs);
+    const EQ_filter band = DesignedBand(c.type, f, gain, 0.71, fs);
     EXPECT_NEAR(Magnitude(ImpulseResponse(band, 8192), c.w), c.expected, 1e-9)
         << c.where << " at " << fs << " Hz, impulse response";
     EXPECT_NEAR(BandMagnitudeDb(band, c.w * fs / kTwoPi), 20.0 * std::log10(c.expected), 1e-9)
@@ -215,7 +205,7 @@ TEST(EQ_filter, FrequencyAtOrAboveHalfTheRateIsDesignedJustBelowIt) {
       for (int type : {kPeaking, kLowShelf, kHighShelf}) {
         for (double Q : {0.3, 0.71, 12.0}) {
           for (double gain : {-24.0, 0.0, 24.0}) {
-            const EQ_filter band = Band(type, frequency, gain, Q, fs);
+            const EQ_filter band = DesignedBand(type, frequency, gain, Q, fs);
             SCOPED_TRACE(testing::Message() << "type " << type << ", " << frequency << " Hz at "
                                             << fs << " Hz, Q " << Q << ", " << gain << " dB");
             EXPECT_EQ(band.frequency, frequency) << "the set frequency must be kept";

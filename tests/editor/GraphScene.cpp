@@ -12,16 +12,6 @@ GraphScene::GraphScene(int scale) {
   graphics.Rescale(scale);
 }
 
-EQ_filter DesignedBand(int type, double frequency, double gain, double Q) {
-  EQ_filter band;
-  band.type = type;
-  band.frequency = frequency;
-  band.gain = gain;
-  band.Q = Q;
-  UpdateCoefficients(band);
-  return band;
-}
-
 void GraphScene::SetBand(int b, int type, double frequency, double gain, double Q, bool on) {
   bands[b].Publish(DesignedBand(type, frequency, gain, Q));
   bandOn[b].Set(on);

@@ -6,11 +6,10 @@
 #include "plugin/editor/EQ_control.h"
 #include "plugin/editor/GraphData.h"
 #include "plugin/editor/leyendas.h"
+#include "tests/support/DesignedBand.h"
 
 constexpr int kGraphW = 1600;
 constexpr int kGraphH = 640;
-// A band at 48 kHz, designed as the plug-in designs it.
-EQ_filter DesignedBand(int type, double frequency, double gain, double Q);
 
 // A plain mid-grey under the graph, so that dark and light marks both show.
 constexpr uint32_t kGraphBackground = 0xFF404040;
