@@ -58,24 +58,39 @@ struct PlacedGlyph {
   int64_t pen; // 26.6 pixels from the line's origin
 };
 
+// The pen's walk along a line: kerning against the previous glyph, then the glyph's advance.
+struct PenWalk {
+  SystemFont& font;
+  int64_t pen = 0;
+  unsigned previous = 0;
+
+  // Returns the glyph of cp placed at the pen's position before the call.
+  PlacedGlyph Step(uint32_t cp) {
+    const unsigned index = font.GlyphIndex(cp);
+    if (previous && index)
+      pen += font.Kerning(previous, index);
+    const PlacedGlyph placed{index, pen};
+    pen += font.Glyph(index, 0).advance;
+    previous = index;
+    return placed;
+  }
+};
+
+bool IsControl(uint32_t cp) {
+  return cp < 0x20 || cp == 0x7F;
+}
+
 // Returns the line's advance width in 26.6 pixels.
 int64_t LayOutLine(SystemFont& font, const unsigned char* begin, const unsigned char* end,
                    std::vector<PlacedGlyph>* glyphs) {
   glyphs->clear();
-  int64_t pen = 0;
-  unsigned previous = 0;
+  PenWalk walk{font};
   for (const unsigned char* p = begin; p < end;) {
     const uint32_t cp = NextCodePoint(&p, end);
-    if (cp < 0x20 || cp == 0x7F)
-      continue;
-    const unsigned index = font.GlyphIndex(cp);
-    if (previous && index)
-      pen += font.Kerning(previous, index);
-    glyphs->push_back({index, pen});
-    pen += font.Glyph(index, 0).advance;
-    previous = index;
+    if (!IsControl(cp))
+      glyphs->push_back(walk.Step(cp));
   }
-  return pen;
+  return walk.pen;
 }
 
 // Where a line of [begin, end) that must fit in width (26.6 pixels) ends: after the last '/' or
@@ -83,20 +98,15 @@ int64_t LayOutLine(SystemFont& font, const unsigned char* begin, const unsigned 
 // character stays on the line.
 const unsigned char* WrapPoint(SystemFont& font, const unsigned char* begin,
                                const unsigned char* end, int64_t width) {
-  int64_t pen = 0;
-  unsigned previous = 0;
+  PenWalk walk{font};
   const unsigned char* lastBreak = nullptr;
   for (const unsigned char* p = begin; p < end;) {
     const unsigned char* at = p;
     const uint32_t cp = NextCodePoint(&p, end);
-    if (cp < 0x20 || cp == 0x7F)
+    if (IsControl(cp))
       continue;
-    const unsigned index = font.GlyphIndex(cp);
-    if (previous && index)
-      pen += font.Kerning(previous, index);
-    pen += font.Glyph(index, 0).advance;
-    previous = index;
-    if (pen > width && at > begin)
+    walk.Step(cp);
+    if (walk.pen > width && at > begin)
       return lastBreak ? lastBreak : at;
     if (cp == '/' || cp == ' ')
       lastBreak = p;
