@@ -1,9 +1,9 @@
 // Arbitrary bytes as a correction file, read strictly and leniently at two rates and placed on the
 // bands, and as an AutoEq measurement. Whatever is accepted must fit the plug-in's ranges, and
 // every curve read must rise in frequency and give a finite level everywhere.
-#include "plugin/correction/BandPlan.h"
-#include "plugin/correction/Measurement.h"
-#include "plugin/correction/ParametricEq.h"
+#include "correction/BandPlan.h"
+#include "correction/Measurement.h"
+#include "correction/ParametricEq.h"
 
 #include <cmath>
 #include <cstdint>

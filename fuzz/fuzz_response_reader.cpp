@@ -1,7 +1,7 @@
 // Arbitrary bytes as a measurement file, read with both separators. The reader takes a path, so
 // the bytes go to an anonymous in-memory file reached through /proc.
-#include "plugin/response/FreqResponseReader.h"
-#include "plugin/response/FrequencyGrid.h"
+#include "response/FreqResponseReader.h"
+#include "response/FrequencyGrid.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The fit of the twelve bands, as the plug-in runs it on the main thread when a user picks a
 // file: a GraphicEQ curve of 127 points, a parametric file with Q 0.18 bells, and a measurement.
 // Target: 50 ms each for the first two on one core.
-#include "plugin/correction/Correction.h"
+#include "correction/Correction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 // for non-finite histories alone.
 #include "bench/dsp/LadspaPeer.h"
 #include "framework/Denormals.h"
-#include "plugin/dsp/BandCascade.h"
-#include "plugin/dsp/BandKernels.h"
-#include "plugin/dsp/BandTypes.h"
+#include "dsp/BandCascade.h"
+#include "dsp/BandKernels.h"
+#include "dsp/BandTypes.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
@@ -81,9 +81,9 @@ private:
   bool mFirst = true;
 };
 
-void DesignBands(EQ_filter* bands) {
+void DesignBands(BandFilter* bands) {
   for (int k = 0; k < kNumBands; ++k) {
-    bands[k] = EQ_filter();
+    bands[k] = BandFilter();
     bands[k].sampleRate = kRate;
     bands[k].frequency = kBandFrequency[k];
     bands[k].gain = BandGainDb(k);
@@ -96,7 +96,7 @@ const uint8_t kAllOn[kNumBands] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // The reference loop as the plug-in would run it: inside the flush, over the bench's bands.
 struct ReferenceRun {
-  EQ_filter bands[kNumBands];
+  BandFilter bands[kNumBands];
   std::vector<double> in1, in2, out1, out2;
   ReferenceRun() : in1(kBlock), in2(kBlock), out1(kBlock), out2(kBlock) { DesignBands(bands); }
   // kernel null: the reference loop.

@@ -5,7 +5,7 @@
 #include "graphics/IGraphics.h"
 #include "host/ClapHost.h"
 #include "host/HostStreams.h"
-#include "plugin/PlugExample.h"
+#include "plugin/QuillmoorPlugin.h"
 #include "plugin/editor/ResponsePath.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +17,7 @@ namespace {
 const char kMeasurement[] = QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv";
 
 // A state of the instance's own with the measurement as its response file.
-void LoadMeasurement(PlugExample& plug) {
+void LoadMeasurement(QuillmoorPlugin& plug) {
   const clap_plugin* plugin = plug.GetClapPlugin();
   auto state = static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
   OutputStream out;
@@ -30,7 +30,7 @@ void LoadMeasurement(PlugExample& plug) {
 
 void FullEditorRedraw(benchmark::State& state) {
   ClapHost host;
-  PlugExample plug(host.Get());
+  QuillmoorPlugin plug(host.Get());
   const clap_plugin* plugin = plug.GetClapPlugin();
   plugin->init(plugin);
   plugin->activate(plugin, 48000.0, 1, 512);

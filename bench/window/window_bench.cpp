@@ -6,7 +6,7 @@
 
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
-#include "plugin/PlugExample.h"
+#include "plugin/QuillmoorPlugin.h"
 #include "tests/support/EditorHost.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
@@ -27,7 +27,7 @@ struct OpenEditor {
   XDriver driver;
   TestHost host;
   EditorHost editorHost{host};
-  PlugExample plug{host.Get()};
+  QuillmoorPlugin plug{host.Get()};
   const clap_plugin* clap = plug.GetClapPlugin();
   const clap_plugin_gui* gui = nullptr;
   IKnobMultiControl* knob = nullptr;

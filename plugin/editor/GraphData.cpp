@@ -1,6 +1,6 @@
 #include "plugin/editor/GraphData.h"
 
-void EQ_graphBand::Publish(const EQ_filter& band) {
+void GraphBand::Publish(const BandFilter& band) {
   mSampleRate.Set(band.sampleRate);
   mFrequency.Set(band.frequency);
   mGain.Set(band.gain);
@@ -12,8 +12,8 @@ void EQ_graphBand::Publish(const EQ_filter& band) {
   mA2.Set(band.a2);
 }
 
-EQ_filter EQ_graphBand::Load() const {
-  EQ_filter band;
+BandFilter GraphBand::Load() const {
+  BandFilter band;
   band.sampleRate = mSampleRate.Get();
   band.frequency = mFrequency.Get();
   band.gain = mGain.Get();

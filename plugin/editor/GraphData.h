@@ -6,9 +6,9 @@
 // keeps its own plain band records and never waits for the editor.
 
 #include "framework/RelaxedAtomic.h"
-#include "plugin/dsp/BandCascade.h"
-#include "plugin/dsp/EQ_filter.h"
-#include "plugin/response/FrequencyGrid.h"
+#include "dsp/BandCascade.h"
+#include "dsp/BandFilter.h"
+#include "response/FrequencyGrid.h"
 
 #include <cstdint>
 
@@ -20,14 +20,14 @@ using GraphByte = RelaxedAtomic<uint8_t>;
 using GraphValue = RelaxedAtomic<double>;
 
 // The fields of one band that the graph draws from: its rate, settings and coefficients.
-class EQ_graphBand {
+class GraphBand {
 public:
-  EQ_graphBand() { Publish(EQ_filter()); }
+  GraphBand() { Publish(BandFilter()); }
 
   // Plug-in lock held (any thread), after every UpdateCoefficients of the band.
-  void Publish(const EQ_filter& band);
+  void Publish(const BandFilter& band);
   // Any thread: the published fields in a record of their own; histories are zero.
-  EQ_filter Load() const;
+  BandFilter Load() const;
 
 private:
   GraphValue mSampleRate, mFrequency, mGain, mB0, mB1, mB2, mA0, mA1, mA2;

@@ -2,7 +2,7 @@
 // create_plugin must answer null each time (nothing thrown into the host, nothing leaked) and
 // succeed once memory suffices; and the response-file reader those callbacks run.
 // operator new is replaced for the whole process, the loaded plug-in included.
-#include "plugin/response/FreqResponseReader.h"
+#include "response/FreqResponseReader.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>

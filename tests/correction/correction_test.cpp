@@ -1,6 +1,6 @@
-#include "plugin/correction/Correction.h"
-#include "plugin/correction/EqCurve.h"
-#include "plugin/correction/Measurement.h"
+#include "correction/Correction.h"
+#include "correction/EqCurve.h"
+#include "correction/Measurement.h"
 #include "tests/support/ReadText.h"
 
 #include <gtest/gtest.h>

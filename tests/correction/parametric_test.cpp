@@ -1,5 +1,5 @@
-#include "plugin/correction/BandPlan.h"
-#include "plugin/correction/ParametricEq.h"
+#include "correction/BandPlan.h"
+#include "correction/ParametricEq.h"
 #include "tests/support/ReadText.h"
 
 #include <gtest/gtest.h>

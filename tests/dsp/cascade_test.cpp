@@ -1,5 +1,5 @@
-#include "plugin/dsp/BandCascade.h"
-#include "plugin/dsp/BandKernels.h"
+#include "dsp/BandCascade.h"
+#include "dsp/BandKernels.h"
 
 #include "framework/Denormals.h"
 
@@ -28,7 +28,7 @@ std::vector<Kernel> Kernels() {
 }
 
 struct Bands {
-  EQ_filter band[kNumBands];
+  BandFilter band[kNumBands];
   uint8_t on[kNumBands];
 };
 
@@ -36,7 +36,7 @@ struct Bands {
 void Randomise(Bands& b, std::mt19937& random, double sampleRate) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int k = 0; k < kNumBands; ++k) {
-    EQ_filter& band = b.band[k];
+    BandFilter& band = b.band[k];
     band.sampleRate = sampleRate;
     band.frequency = 20.0 * std::pow(1000.0, unit(random));
     band.gain = -24.0 + 48.0 * unit(random);
@@ -230,8 +230,8 @@ TEST(BandCascade, NoFramesWriteNothing) {
 }
 
 TEST(BandCascade, SwitchedOffBandKeepsItsHistoryAndResumesFromIt) {
-  EQ_filter bands[kNumBands];
-  for (EQ_filter& band : bands) {
+  BandFilter bands[kNumBands];
+  for (BandFilter& band : bands) {
     band.frequency = 1000.0;
     band.gain = 6.0;
     band.Q = 2.0;
@@ -243,7 +243,7 @@ TEST(BandCascade, SwitchedOffBandKeepsItsHistoryAndResumesFromIt) {
   double* in[2] = {impulse[0], impulse[1]};
   double* outs[2] = {out[0], out[1]};
   ProcessCascade(bands, on, false, 0.0, in, outs, 8);
-  const EQ_filter atOff = bands[4];
+  const BandFilter atOff = bands[4];
 
   on[4] = 0;
   ProcessCascade(bands, on, false, 0.0, in, outs, 8);
@@ -255,7 +255,7 @@ TEST(BandCascade, SwitchedOffBandKeepsItsHistoryAndResumesFromIt) {
   double* quiet[2] = {silence[0], silence[1]};
   double* tails[2] = {tail[0], tail[1]};
   ProcessCascade(bands, on, false, 0.0, quiet, tails, 4);
-  EQ_filter expected = atOff;
+  BandFilter expected = atOff;
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(tail[0][i], ProcessSample(expected, 0, 0.0)) << "the tail must continue at " << i;
 }

@@ -1,5 +1,5 @@
-#include "plugin/dsp/BandMagnitude.h"
-#include "plugin/dsp/EQ_filter.h"
+#include "dsp/BandMagnitude.h"
+#include "dsp/BandFilter.h"
 #include "tests/support/DesignedBand.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<double> ImpulseResponse(EQ_filter band, int length) {
+std::vector<double> ImpulseResponse(BandFilter band, int length) {
   std::vector<double> out(length);
   for (int i = 0; i < length; ++i)
     out[i] = ProcessSample(band, 0, i == 0 ? 1.0 : 0.0);
@@ -69,8 +69,8 @@ double Magnitude(const std::vector<double>& response, double w) {
 
 } // namespace
 
-TEST(EQ_filter, CookbookPeakingExample) {
-  const EQ_filter band = DesignedBand(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
+TEST(BandFilter, CookbookPeakingExample) {
+  const BandFilter band = DesignedBand(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
   const struct {
     const char* name;
     double value, expected;
@@ -84,10 +84,10 @@ TEST(EQ_filter, CookbookPeakingExample) {
   EXPECT_EQ(band.b1, band.a1) << "peaking b1 and a1 are both -2 cos(w0)";
 }
 
-TEST(EQ_filter, ZeroGainMakesFeedForwardEqualFeedback) {
+TEST(BandFilter, ZeroGainMakesFeedForwardEqualFeedback) {
   for (int type : {kPeaking, kLowShelf, kHighShelf}) {
     for (double frequency : {20.0, 1000.0, 18805.9}) {
-      const EQ_filter band = DesignedBand(type, frequency, 0.0, 3.0, 44100.0);
+      const BandFilter band = DesignedBand(type, frequency, 0.0, 3.0, 44100.0);
       SCOPED_TRACE(testing::Message() << "type " << type << " at " << frequency << " Hz");
       EXPECT_EQ(band.A, 1.0);
       EXPECT_DOUBLE_EQ(band.b0, band.a0);
@@ -97,13 +97,13 @@ TEST(EQ_filter, ZeroGainMakesFeedForwardEqualFeedback) {
   }
 }
 
-TEST(EQ_filter, UpdateKeepsHistoriesAndUnknownTypeKeepsCoefficients) {
-  EQ_filter band = DesignedBand(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
+TEST(BandFilter, UpdateKeepsHistoriesAndUnknownTypeKeepsCoefficients) {
+  BandFilter band = DesignedBand(kPeaking, 1000.0, 6.0, 0.71, 48000.0);
   for (int i = 0; i < 5; ++i) {
     ProcessSample(band, 0, 0.5);
     ProcessSample(band, 1, -0.25);
   }
-  const EQ_filter before = band;
+  const BandFilter before = band;
 
   band.type = 3;
   band.frequency = 4000.0;
@@ -113,13 +113,13 @@ TEST(EQ_filter, UpdateKeepsHistoriesAndUnknownTypeKeepsCoefficients) {
   EXPECT_DOUBLE_EQ(band.A, std::pow(10.0, -12.0 * 0.025)) << "A follows the new gain";
   EXPECT_DOUBLE_EQ(band.w0, 4000.0 * kTwoPi / 48000.0) << "w0 follows the new frequency";
   EXPECT_DOUBLE_EQ(band.alpha, std::sin(band.w0) / 1.42);
-  const double EQ_filter::*coefficients[] = {&EQ_filter::b0, &EQ_filter::b1, &EQ_filter::b2,
-                                             &EQ_filter::a0, &EQ_filter::a1, &EQ_filter::a2};
+  const double BandFilter::*coefficients[] = {&BandFilter::b0, &BandFilter::b1, &BandFilter::b2,
+                                             &BandFilter::a0, &BandFilter::a1, &BandFilter::a2};
   for (auto c : coefficients)
     EXPECT_EQ(band.*c, before.*c) << "type 3 must leave the coefficients as they were";
   for (int channel = 0; channel < 2; ++channel) {
-    const EQ_history& h = band.history[channel];
-    const EQ_history& was = before.history[channel];
+    const BandHistory& h = band.history[channel];
+    const BandHistory& was = before.history[channel];
     EXPECT_TRUE(h.y1 == was.y1 && h.y2 == was.y2 && h.x1 == was.x1 && h.x2 == was.x2)
         << "an update must not touch the history of channel " << channel + 1;
   }
@@ -175,7 +175,7 @@ TEST_P(FilterResponse, MagnitudeHasTheDesignedGains) {
       {kHighShelf, 0.0, 1.0, "high shelf at DC"},
   };
   for (const auto& c : cases) {
-    const EQ_filter band = DesignedBand(c.type, f, gain, 0.71, fs);
+    const BandFilter band = DesignedBand(c.type, f, gain, 0.71, fs);
     EXPECT_NEAR(Magnitude(ImpulseResponse(band, 8192), c.w), c.expected, 1e-9)
         << c.where << " at " << fs << " Hz, impulse response";
     EXPECT_NEAR(BandMagnitudeDb(band, c.w * fs / kTwoPi), 20.0 * std::log10(c.expected), 1e-9)
@@ -189,14 +189,14 @@ TEST_P(FilterResponse, MagnitudeHasTheDesignedGains) {
 INSTANTIATE_TEST_SUITE_P(SampleRates, FilterResponse, testing::Values(44100.0, 96000.0));
 
 // Jury's conditions for z^2 + (a1/a0) z + a2/a0: both poles strictly inside the unit circle.
-bool Stable(const EQ_filter& band) {
+bool Stable(const BandFilter& band) {
   const long double p1 = static_cast<long double>(band.a1) / band.a0;
   const long double p2 = static_cast<long double>(band.a2) / band.a0;
   return std::isfinite(static_cast<double>(p1)) && std::fabs(p2) < 1.0L &&
          std::fabs(p1) < 1.0L + p2;
 }
 
-TEST(EQ_filter, FrequencyAtOrAboveHalfTheRateIsDesignedJustBelowIt) {
+TEST(BandFilter, FrequencyAtOrAboveHalfTheRateIsDesignedJustBelowIt) {
   const double rates[] = {1000.0,  1234.567, 8000.0,   22050.0,  32000.0,
                           44100.0, 96000.0,  176400.3, 384000.0, 768000.0};
   for (double fs : rates) {
@@ -205,7 +205,7 @@ TEST(EQ_filter, FrequencyAtOrAboveHalfTheRateIsDesignedJustBelowIt) {
       for (int type : {kPeaking, kLowShelf, kHighShelf}) {
         for (double Q : {0.3, 0.71, 12.0}) {
           for (double gain : {-24.0, 0.0, 24.0}) {
-            const EQ_filter band = DesignedBand(type, frequency, gain, Q, fs);
+            const BandFilter band = DesignedBand(type, frequency, gain, Q, fs);
             SCOPED_TRACE(testing::Message() << "type " << type << ", " << frequency << " Hz at "
                                             << fs << " Hz, Q " << Q << ", " << gain << " dB");
             EXPECT_EQ(band.frequency, frequency) << "the set frequency must be kept";

@@ -1,7 +1,7 @@
 // The built plug-in, driven through clap_entry, gives the plain reference loop's output to the bit
 // for the settings a host sends, over odd block lengths, separate and shared buffers.
-#include "plugin/dsp/BandCascade.h"
-#include "plugin/dsp/BandTypes.h"
+#include "dsp/BandCascade.h"
+#include "dsp/BandTypes.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
@@ -57,9 +57,9 @@ void AddEvents(const Settings& s, InputEvents& events) {
 }
 
 // The same settings on the reference's bands; the histories stay as they are.
-void Apply(const Settings& s, EQ_filter* bands) {
+void Apply(const Settings& s, BandFilter* bands) {
   for (int k = 0; k < kNumBands; ++k) {
-    EQ_filter& band = bands[k];
+    BandFilter& band = bands[k];
     band.sampleRate = kRate;
     band.frequency = s.frequencyAtTop[k] ? 20000.0 : 20.0;
     band.gain = s.gainDb[k];
@@ -80,7 +80,7 @@ TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
   ASSERT_TRUE(plugin.Ready(kRate, kMaxFrames));
   AudioPort64 in(2, kMaxFrames), out(2, kMaxFrames);
   const std::vector<double*> ownOutputs = out.pointers;
-  EQ_filter reference[kNumBands];
+  BandFilter reference[kNumBands];
   std::mt19937 random(11);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
   std::uniform_int_distribution<uint32_t> length(1, kMaxFrames);

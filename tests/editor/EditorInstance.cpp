@@ -2,7 +2,7 @@
 
 #include "graphics/IControls.h"
 #include "plugin/editor/ResponsePath.h"
-#include "plugin/editor/miFileSelector.h"
+#include "plugin/editor/FileSelector.h"
 #include "tests/support/ParamEvents.h"
 #include "tests/support/ParamIds.h"
 
@@ -47,7 +47,7 @@ bool EditorInstance::LoadState(const std::vector<uint8_t>& bytes) {
 
 std::string EditorInstance::Path() {
   std::lock_guard<std::recursive_mutex> lock(plug.GetMutex());
-  return At<miFileSelector>(1)->GetPathString()->Get();
+  return At<FileSelector>(1)->GetPathString()->Get();
 }
 
 std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path) {

@@ -1,10 +1,10 @@
 #pragma once
-// One Quillmoor instance with its editor, for the editor's tests: PlugExample as the factory makes
+// One Quillmoor instance with its editor, for the editor's tests: QuillmoorPlugin as the factory makes
 // it, initialised and activated through its own clap_plugin, its graphics core driven as the
 // window would drive it, and the events a host receives from the real "clap.params" flush.
 
 #include "graphics/IGraphics.h"
-#include "plugin/PlugExample.h"
+#include "plugin/QuillmoorPlugin.h"
 #include "tests/support/TestHost.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ public:
   ~EditorInstance();
 
   TestHost host;
-  PlugExample plug{host.Get()};
+  QuillmoorPlugin plug{host.Get()};
   IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
   const clap_plugin* clap = plug.GetClapPlugin();
 

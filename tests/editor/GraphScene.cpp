@@ -3,9 +3,9 @@
 #include "raster/RasterDraw.h"
 
 GraphScene::GraphScene(int scale) {
-  graph = new EQ_control(nullptr, 0, 0, kGraphW, kGraphH, bandOn, views, target, bypass, bands,
+  graph = new ResponseGraph(nullptr, 0, 0, kGraphW, kGraphH, bandOn, views, target, bypass, bands,
                          response);
-  legend = new leyendas(nullptr, 1356, 24, 164, 24);
+  legend = new GraphLegend(nullptr, 1356, 24, 164, 24);
   graphics.AttachControl(graph);
   graphics.AttachControl(legend);
   graphics.LoadFont(260, "img/bahnschrift.ttf");

@@ -3,9 +3,9 @@
 // Linux graphics core with the built-in fonts into an off-screen bitmap of the graph's size.
 
 #include "platform/linux/IGraphicsLinux.h"
-#include "plugin/editor/EQ_control.h"
+#include "plugin/editor/ResponseGraph.h"
 #include "plugin/editor/GraphData.h"
-#include "plugin/editor/leyendas.h"
+#include "plugin/editor/GraphLegend.h"
 #include "tests/support/DesignedBand.h"
 
 constexpr int kGraphW = 1600;
@@ -19,11 +19,11 @@ struct GraphScene {
   GraphByte views[kNumGraphViews];
   GraphValue target;
   GraphByte bypass;
-  EQ_graphBand bands[kNumBands];
+  GraphBand bands[kNumBands];
   GraphValue response[kGraphPoints];
   IGraphicsLinux graphics{nullptr, kGraphW, kGraphH, 0};
-  EQ_control* graph;
-  leyendas* legend;
+  ResponseGraph* graph;
+  GraphLegend* legend;
 
   // Every band off at frequency 0 (no handle), every view off, no bypass, a flat response.
   explicit GraphScene(int scale = kScaleFull);

@@ -1,9 +1,9 @@
 // The response-file selector with the Linux file chooser: a stand-in chooser program placed alone
 // on PATH answers as zenity or kdialog would, while the test drives the editor as the window's
 // timer does, and the host sees the selector's gestures through the real params flush.
-#include "plugin/correction/Correction.h"
-#include "plugin/dsp/BandTypes.h"
-#include "plugin/editor/miFileSelector.h"
+#include "correction/Correction.h"
+#include "dsp/BandTypes.h"
+#include "plugin/editor/FileSelector.h"
 #include "tests/editor/EditorInstance.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/ReadText.h"
@@ -178,7 +178,7 @@ TEST(EditorFileChooser, WithoutAChooserTheStatusLabelSaysSo) {
   EXPECT_EQ(e.Flush(), (std::vector<std::string>{"value 54 0", "end 54"}))
       << "the release completes at once, inside the click's gesture";
   e.RunMainThreadCallback();
-  EXPECT_EQ(e.LabelText(kStatusLabel), miFileSelector::kNoChooserText);
+  EXPECT_EQ(e.LabelText(kStatusLabel), FileSelector::kNoChooserText);
 }
 
 TEST(EditorFileChooser, PathLongerThanTheStateHoldsIsRefused) {
@@ -191,7 +191,7 @@ TEST(EditorFileChooser, PathLongerThanTheStateHoldsIsRefused) {
   e.Flush();
   EXPECT_EQ(WaitForRelease(e), kRelease);
   EXPECT_EQ(e.Path(), kMeasurement) << "the refused path replaced the one held";
-  EXPECT_EQ(e.LabelText(kStatusLabel), miFileSelector::kPathTooLongText);
+  EXPECT_EQ(e.LabelText(kStatusLabel), FileSelector::kPathTooLongText);
   EXPECT_EQ(e.SaveState().size(), 341u + 4 + kMeasurement.size()) << "the state stays writable";
 }
 
@@ -248,7 +248,7 @@ void ExpectBandsOf(EditorInstance& e, const std::string& file) {
         << "band " << k + 1;
     if (!band.on)
       continue;
-    const EQ_filter& held = e.plug.GetBand(k);
+    const BandFilter& held = e.plug.GetBand(k);
     EXPECT_NEAR(held.frequency, band.frequency, 1e-9 * band.frequency) << "band " << k + 1;
     EXPECT_NEAR(held.gain, band.gain, 1e-9) << "band " << k + 1;
     EXPECT_NEAR(held.Q, band.q, 1e-9 * band.q) << "band " << k + 1;

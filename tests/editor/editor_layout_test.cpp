@@ -1,11 +1,11 @@
 // The editor as the plug-in builds it: its controls in their order and places, and its images and
 // fonts carried inside the built Quillmoor.clap itself.
 #include "graphics/IControls.h"
-#include "plugin/editor/EQ_control.h"
+#include "plugin/editor/ResponseGraph.h"
 #include "plugin/editor/EditorResources.h"
-#include "plugin/editor/leyendas.h"
-#include "plugin/editor/miDraggableTextKnob.h"
-#include "plugin/editor/miFileSelector.h"
+#include "plugin/editor/GraphLegend.h"
+#include "plugin/editor/ValueKnob.h"
+#include "plugin/editor/FileSelector.h"
 #include "tests/editor/EditorInstance.h"
 #include "tests/raster/RasterTestSupport.h"
 
@@ -31,16 +31,16 @@ TEST(EditorLayout, ControlsInTheirOrderAndPlaces) {
   ASSERT_EQ(e.graphics->GetNControls(), 116);
   const Expected fixed[] = {
       {0, typeid(IBackgroundControl), -1, IRECT(0, 0, 1600, 1054)},
-      {1, typeid(miFileSelector), 54, IRECT(1428, 916, 1542, 956)},
+      {1, typeid(FileSelector), 54, IRECT(1428, 916, 1542, 956)},
       {2, typeid(IContactControl), 57, IRECT(1542, 916, 1582, 956)},
-      {3, typeid(EQ_control), -1, IRECT(0, 0, 1600, 640)},
+      {3, typeid(ResponseGraph), -1, IRECT(0, 0, 1600, 640)},
       {4, typeid(ITextControl), -1, IRECT(14, 8, 1340, 632)},
       {5, typeid(ITextControl), -1, IRECT(1000, 1012, 1276, 1048)},
       {6, typeid(ISwitchControl), 12, IRECT(1552, 24, 1576, 48)},
       {7, typeid(ISwitchControl), 14, IRECT(1552, 72, 1576, 96)},
       {8, typeid(ISwitchControl), 13, IRECT(1552, 120, 1576, 144)},
       {9, typeid(ISwitchControl), 15, IRECT(1552, 168, 1576, 192)},
-      {10, typeid(leyendas), -1, IRECT(1356, 24, 1520, 48)},
+      {10, typeid(GraphLegend), -1, IRECT(1356, 24, 1520, 48)},
       {71, typeid(ISwitchControl), 16, IRECT(54, 998, 142, 1038)},
       {72, typeid(ISwitchControl), 17, IRECT(1308, 998, 1396, 1038)},
       {73, typeid(IFaderControl), 58, IRECT(1420, 1014, 1588, 1050)},
@@ -48,7 +48,7 @@ TEST(EditorLayout, ControlsInTheirOrderAndPlaces) {
       {75, typeid(ISwitchControl), 59, IRECT(0, 646, 42, 682)},
       {76, typeid(IInvisibleSwitchControl), 60, IRECT()},
       {113, typeid(ISwitchControl), 55, IRECT(1428, 724, 1582, 756)},
-      {114, typeid(miDraggableTextKnob), 56, IRECT(1428, 804, 1582, 836)},
+      {114, typeid(ValueKnob), 56, IRECT(1428, 804, 1582, 836)},
       {115, typeid(IBitmapControl), 60, IRECT(340, 202, 1260, 852)},
   };
   for (const Expected& x : fixed) {
@@ -58,7 +58,7 @@ TEST(EditorLayout, ControlsInTheirOrderAndPlaces) {
     EXPECT_EQ(control->GetRECT(), x.rect) << "control " << x.index;
   }
   EXPECT_EQ(*e.At<IInvisibleSwitchControl>(76)->GetTargetRECT(), IRECT(176, 1012, 212, 1048));
-  EXPECT_EQ(e.At<miDraggableTextKnob>(114)->mGearing, 14.0);
+  EXPECT_EQ(e.At<ValueKnob>(114)->mGearing, 14.0);
 
   for (int b = 0; b < 12; ++b) {
     SCOPED_TRACE("band " + std::to_string(b + 1));

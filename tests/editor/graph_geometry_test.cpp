@@ -2,7 +2,7 @@
 // frequency belongs to at the ends of the grid, and what levels that are no number become.
 
 #include "plugin/editor/GraphGeometry.h"
-#include "plugin/response/FrequencyGrid.h"
+#include "response/FrequencyGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (tests/graphics/GoldenImage.h): the HD 650 correction over its measurement at both scales, and
 // the same bypassed.
 
-#include "plugin/response/FreqResponseReader.h"
+#include "response/FreqResponseReader.h"
 #include "tests/editor/GraphScene.h"
 #include "tests/graphics/GoldenImage.h"
 

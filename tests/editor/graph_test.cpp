@@ -38,7 +38,7 @@ double LevelY(double dB) {
 }
 
 // |H(e^jw)| in dB of a designed band, on the unit circle.
-double BandDb(const EQ_filter& band, double frequency) {
+double BandDb(const BandFilter& band, double frequency) {
   const std::complex<double> z = std::polar(1.0, -2.0 * M_PI * frequency / band.sampleRate);
   return 20.0 * std::log10(std::abs(band.b0 + band.b1 * z + band.b2 * z * z) /
                            std::abs(band.a0 + band.a1 * z + band.a2 * z * z));
@@ -49,7 +49,7 @@ bool ClearOfBoundary(double value) {
   return std::abs(value - std::round(value)) > 1e-6;
 }
 
-TEST(EQ_control, LevelLinesAndFrequencyGrid) {
+TEST(ResponseGraph, LevelLinesAndFrequencyGrid) {
   GraphScene scene;
   const RasterBitmap& bitmap = scene.Render();
 
@@ -86,8 +86,8 @@ TEST(EQ_control, LevelLinesAndFrequencyGrid) {
   }
 }
 
-TEST(EQ_control, CurvesLieAtTheirLevels) {
-  const EQ_filter peak = DesignedBand(kPeaking, 1000.0, 12.0, 1.0);
+TEST(ResponseGraph, CurvesLieAtTheirLevels) {
+  const BandFilter peak = DesignedBand(kPeaking, 1000.0, 12.0, 1.0);
   std::vector<double> response(800);
   for (int i = 0; i < 800; ++i)
     response[size_t(i)] = (i % 50) * 0.2 - 5.0;
@@ -135,7 +135,7 @@ TEST(EQ_control, CurvesLieAtTheirLevels) {
     ASSERT_EQ(Pixel(bitmap, x, 320), kEQ) << "x " << x;
 }
 
-TEST(EQ_control, SegmentsToPointsBelowTheGraphAreSkippedAndAboveAreClipped) {
+TEST(ResponseGraph, SegmentsToPointsBelowTheGraphAreSkippedAndAboveAreClipped) {
   GraphScene scene;
   scene.response[500].Set(-40.0); // y = 852
   scene.response[501].Set(-40.0);
@@ -159,7 +159,7 @@ TEST(EQ_control, SegmentsToPointsBelowTheGraphAreSkippedAndAboveAreClipped) {
   EXPECT_EQ(Pixel(bitmap, 700, 0), kGraphBackground);
 }
 
-TEST(EQ_control, LevelsThatAreNoNumberOrHugeAreDrawnAsFarAway) {
+TEST(ResponseGraph, LevelsThatAreNoNumberOrHugeAreDrawnAsFarAway) {
   // A response file may hold "nan", "inf" or 1e300, which the reader passes on as numbers.
   GraphScene scene;
   const double levels[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300};
@@ -177,7 +177,7 @@ TEST(EQ_control, LevelsThatAreNoNumberOrHugeAreDrawnAsFarAway) {
   }
 }
 
-TEST(EQ_control, HandlesSitAtTheirPointAndGainNudgedOffTheEdges) {
+TEST(ResponseGraph, HandlesSitAtTheirPointAndGainNudgedOffTheEdges) {
   const struct {
     int band, point;
     double gain;
@@ -221,7 +221,7 @@ TEST(EQ_control, HandlesSitAtTheirPointAndGainNudgedOffTheEdges) {
       ASSERT_NE(Pixel(bitmap, x, y), kRim) << "a handle for band 8 at " << x << ", " << y;
 }
 
-TEST(EQ_control, BypassSignOverTheCurves) {
+TEST(ResponseGraph, BypassSignOverTheCurves) {
   GraphScene scene;
   scene.ShowViews(true, false, false, false);
   for (int b = 0; b < kNumBands; ++b)
@@ -273,7 +273,7 @@ TEST(EQ_control, BypassSignOverTheCurves) {
   EXPECT_EQ(Pixel(bitmap, 100, 320), kEQ) << "the curve beside the sign";
 }
 
-TEST(leyendas, RowsBesideTheViewSwitches) {
+TEST(GraphLegend, RowsBesideTheViewSwitches) {
   GraphScene scene;
   const RasterBitmap& bitmap = scene.Render();
   const uint32_t colours[] = {kEQ, kSum, kFR, kTarget};

@@ -1,6 +1,6 @@
-// PlugExample used directly, where a host cannot look: presets, band records, the custom-data
+// QuillmoorPlugin used directly, where a host cannot look: presets, band records, the custom-data
 // reader's limits, the response path holder and the deferred response reload.
-#include "plugin/PlugExample.h"
+#include "plugin/QuillmoorPlugin.h"
 #include "plugin/editor/ResponsePath.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
@@ -18,14 +18,14 @@ const int kGraphView = kEqGraph, kTipoF1 = kTypeBand1, kTipoF12 = kTypeBand12;
 
 struct Instance {
   TestHost host;
-  PlugExample plug{host.Get()};
+  QuillmoorPlugin plug{host.Get()};
 };
 
-bool On(PlugExample& plug, int idx) {
+bool On(QuillmoorPlugin& plug, int idx) {
   return plug.GetParam(idx)->GetNormalized() >= 0.5;
 }
 
-void Set(PlugExample& plug, int idx, double normalized) {
+void Set(QuillmoorPlugin& plug, int idx, double normalized) {
   plug.GetParam(idx)->SetNormalized(normalized);
   plug.OnParamChange(idx);
 }
@@ -42,9 +42,9 @@ TEST(ParamIds, GlobalFlagsAndSavedSizesAreThePlugins) {
   }
 }
 
-TEST(PlugExamplePresets, SixteenCapturedDefaultsWithDefaultCurrent) {
+TEST(QuillmoorPluginPresets, SixteenCapturedDefaultsWithDefaultCurrent) {
   Instance instance;
-  PlugExample& plug = instance.plug;
+  QuillmoorPlugin& plug = instance.plug;
   ASSERT_EQ(plug.NPresets(), 16);
   EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
   const IPreset* first = plug.GetPreset(0);
@@ -67,9 +67,9 @@ TEST(PlugExamplePresets, SixteenCapturedDefaultsWithDefaultCurrent) {
   }
 }
 
-TEST(PlugExamplePresets, RecallLeavesTheGraphViewsAlone) {
+TEST(QuillmoorPluginPresets, RecallLeavesTheGraphViewsAlone) {
   Instance instance;
-  PlugExample& plug = instance.plug;
+  QuillmoorPlugin& plug = instance.plug;
   for (int view = kGraphView; view < kGraphView + 4; ++view)
     Set(plug, view, 0.0);
   Set(plug, 0, 0.0);
@@ -81,9 +81,9 @@ TEST(PlugExamplePresets, RecallLeavesTheGraphViewsAlone) {
     EXPECT_FALSE(On(plug, view)) << "recalling a preset changed graph view " << view;
 }
 
-TEST(PlugExampleBands, TypeSwitchesOfTheOuterBands) {
+TEST(QuillmoorPluginBands, TypeSwitchesOfTheOuterBands) {
   Instance instance;
-  PlugExample& plug = instance.plug;
+  QuillmoorPlugin& plug = instance.plug;
   EXPECT_EQ(plug.GetBand(0).type, kPeaking) << "TipoF1 = 0";
   EXPECT_EQ(plug.GetBand(11).type, kHighShelf) << "TipoF12 = 0 is the high shelf";
   Set(plug, kTipoF1, 1.0);
@@ -94,23 +94,23 @@ TEST(PlugExampleBands, TypeSwitchesOfTheOuterBands) {
     EXPECT_EQ(plug.GetBand(band).type, kPeaking) << "band " << band + 1;
 }
 
-TEST(PlugExampleBands, ReactionIgnoresIndexesOutsideTheTable) {
+TEST(QuillmoorPluginBands, ReactionIgnoresIndexesOutsideTheTable) {
   Instance instance;
-  const EQ_filter before = instance.plug.GetBand(0);
+  const BandFilter before = instance.plug.GetBand(0);
   for (const int idx : {-1, int(kCount), 1000})
     instance.plug.OnParamChange(idx);
   EXPECT_EQ(std::memcmp(&before, &instance.plug.GetBand(0), sizeof before), 0);
 }
 
-TEST(PlugExampleBands, SampleRateRedesignsEveryBandAndKeepsItsSettings) {
+TEST(QuillmoorPluginBands, SampleRateRedesignsEveryBandAndKeepsItsSettings) {
   Instance instance;
-  PlugExample& plug = instance.plug;
+  QuillmoorPlugin& plug = instance.plug;
   Set(plug, BandGain(7), 0.75); // +12 dB
   plug.SetSampleRate(96000.0);
   EXPECT_EQ(plug.GetSampleRate(), 96000.0);
   for (int band = 0; band < 12; ++band) {
     SCOPED_TRACE("band " + std::to_string(band + 1));
-    EQ_filter expected = plug.GetBand(band);
+    BandFilter expected = plug.GetBand(band);
     EXPECT_EQ(expected.sampleRate, 96000.0);
     UpdateCoefficients(expected);
     EXPECT_EQ(std::memcmp(&expected, &plug.GetBand(band), sizeof expected), 0)
@@ -121,9 +121,9 @@ TEST(PlugExampleBands, SampleRateRedesignsEveryBandAndKeepsItsSettings) {
 }
 
 // The custom data alone: a chunk that holds the whole state and a longer path than ever fits.
-TEST(PlugExampleCustomData, LengthFieldLimits) {
+TEST(QuillmoorPluginCustomData, LengthFieldLimits) {
   Instance instance;
-  PlugExample& plug = instance.plug;
+  QuillmoorPlugin& plug = instance.plug;
   struct Case {
     int32_t length;
     int pathBytes;

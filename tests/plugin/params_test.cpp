@@ -65,7 +65,7 @@ double Value(PlugDriver& driver, clap_id id) {
   return value;
 }
 
-TEST(PlugExampleParams, TableMatchesNamesRangesDefaultsAndTexts) {
+TEST(QuillmoorPluginParams, TableMatchesNamesRangesDefaultsAndTexts) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   const clap_plugin_params* params = driver.plugin.Params();
@@ -85,7 +85,7 @@ TEST(PlugExampleParams, TableMatchesNamesRangesDefaultsAndTexts) {
   EXPECT_FALSE(params->get_info(driver.plugin.Get(), ParamId::kCount, &info));
 }
 
-TEST(PlugExampleParams, FrequencyAndQUseTheirExponentialMappings) {
+TEST(QuillmoorPluginParams, FrequencyAndQUseTheirExponentialMappings) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   const clap_id f1Freq = ParamId::BandFreq(1), f1Q = ParamId::BandQ(1);

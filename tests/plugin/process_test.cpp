@@ -44,7 +44,7 @@ void ExpectSame(const Stereo& actual, const Stereo& expected, const char* what) 
   }
 }
 
-TEST(PlugExampleProcess, PassesAudioThroughUntilActivated) {
+TEST(QuillmoorPluginProcess, PassesAudioThroughUntilActivated) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   driver.Flush(Boosted());
@@ -52,7 +52,7 @@ TEST(PlugExampleProcess, PassesAudioThroughUntilActivated) {
   ExpectSame(driver.Process(in), in, "before activate");
 }
 
-TEST(PlugExampleProcess, BypassKeepsOnlyTheOutputGain) {
+TEST(QuillmoorPluginProcess, BypassKeepsOnlyTheOutputGain) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Ready(48000.0, 512));
   driver.Flush(Boosted());
@@ -66,7 +66,7 @@ TEST(PlugExampleProcess, BypassKeepsOnlyTheOutputGain) {
   }
 }
 
-TEST(PlugExampleProcess, AllBandsOffAtZeroDecibelsIsExact) {
+TEST(QuillmoorPluginProcess, AllBandsOffAtZeroDecibelsIsExact) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Ready(44100.0, 512));
   std::vector<ParamChange> changes = AllBandsOff();
@@ -75,7 +75,7 @@ TEST(PlugExampleProcess, AllBandsOffAtZeroDecibelsIsExact) {
   ExpectSame(driver.Process(in, changes), in, "all bands off");
 }
 
-TEST(PlugExampleProcess, DefaultBandsAreTransparentUpToRounding) {
+TEST(QuillmoorPluginProcess, DefaultBandsAreTransparentUpToRounding) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Ready(48000.0, 512));
   const Stereo in = Noise(512);
@@ -95,7 +95,7 @@ std::vector<ParamChange> OnlyBand4Boosted() {
   return changes;
 }
 
-TEST(PlugExampleProcess, BandSwitchedOffFreezesItsHistoryAndResumesFromIt) {
+TEST(QuillmoorPluginProcess, BandSwitchedOffFreezesItsHistoryAndResumesFromIt) {
   PlugDriver paused, steady;
   ASSERT_TRUE(paused.plugin.Ready(48000.0, 64));
   ASSERT_TRUE(steady.plugin.Ready(48000.0, 64));
@@ -110,7 +110,7 @@ TEST(PlugExampleProcess, BandSwitchedOffFreezesItsHistoryAndResumesFromIt) {
   ExpectSame(resumed, continued, "switched on again, the tail continues where it stopped");
 }
 
-TEST(PlugExampleProcess, SampleRateChangeKeepsSettingsAndRedesignsBands) {
+TEST(QuillmoorPluginProcess, SampleRateChangeKeepsSettingsAndRedesignsBands) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   const double freq = driver.ValueOf(BandFreq(4), "1000");
@@ -134,7 +134,7 @@ TEST(PlugExampleProcess, SampleRateChangeKeepsSettingsAndRedesignsBands) {
   ExpectSame(fresh.Process(Impulse(256), OnlyBand4Boosted()), at96, "96 kHz design");
 }
 
-TEST(PlugExampleProcess, ReactivationAndResetStartFromCleanHistories) {
+TEST(QuillmoorPluginProcess, ReactivationAndResetStartFromCleanHistories) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   driver.Flush(OnlyBand4Boosted());
@@ -152,7 +152,7 @@ TEST(PlugExampleProcess, ReactivationAndResetStartFromCleanHistories) {
   ExpectSame(driver.Process(in), first, "after the host's reset");
 }
 
-TEST(PlugExampleProcess, EveryRateGivesFiniteOutputWithBandsAtTheirExtremes) {
+TEST(QuillmoorPluginProcess, EveryRateGivesFiniteOutputWithBandsAtTheirExtremes) {
   // Band 12's default 18805.9 Hz lies above half of 32 kHz; at 1 kHz most bands do.
   const double rates[] = {1000.0, 22050.0, 32000.0, 44100.0, 192000.0, 768000.0};
   for (const double rate : rates) {
@@ -171,7 +171,7 @@ TEST(PlugExampleProcess, EveryRateGivesFiniteOutputWithBandsAtTheirExtremes) {
   }
 }
 
-TEST(PlugExampleProcess, EmptyBlockWritesNothing) {
+TEST(QuillmoorPluginProcess, EmptyBlockWritesNothing) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Ready(48000.0, 64));
   AudioPort64 in(2, 4), out(2, 4);

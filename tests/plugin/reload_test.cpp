@@ -9,7 +9,7 @@ namespace {
 
 using namespace ParamId;
 
-TEST(PlugExampleReload, AutomatedReloadAsksForOneMainThreadCallback) {
+TEST(QuillmoorPluginReload, AutomatedReloadAsksForOneMainThreadCallback) {
   PlugDriver driver;
   EXPECT_EQ(driver.host.requestCallbackCount, 0) << "the host was called during create";
   ASSERT_TRUE(driver.plugin.Ready(48000.0, 64));

@@ -33,7 +33,7 @@ std::vector<uint8_t> StateWithPath(int32_t length, const std::string& path) {
   return bytes;
 }
 
-TEST(PlugExampleState, DefaultStateIsTheParametersThenAnEmptyPath) {
+TEST(QuillmoorPluginState, DefaultStateIsTheParametersThenAnEmptyPath) {
   PlugDriver driver;
   ASSERT_TRUE(driver.plugin.Init());
   const std::vector<uint8_t> bytes = driver.SaveState();
@@ -52,7 +52,7 @@ TEST(PlugExampleState, DefaultStateIsTheParametersThenAnEmptyPath) {
   EXPECT_EQ(At<int32_t>(bytes, kParamBytes), 0) << "no response file: length 0, no bytes";
 }
 
-TEST(PlugExampleState, SavedStateRestoresAnotherInstance) {
+TEST(QuillmoorPluginState, SavedStateRestoresAnotherInstance) {
   PlugDriver source, target;
   ASSERT_TRUE(source.plugin.Init());
   ASSERT_TRUE(target.plugin.Init());
@@ -67,7 +67,7 @@ TEST(PlugExampleState, SavedStateRestoresAnotherInstance) {
   EXPECT_EQ(target.SaveState(), saved) << "the loaded instance saves different bytes";
 }
 
-TEST(PlugExampleState, LoadAcceptsOnlyPathLengthsThatFit) {
+TEST(QuillmoorPluginState, LoadAcceptsOnlyPathLengthsThatFit) {
   struct Case {
     const char* what;
     int32_t length;
@@ -106,7 +106,7 @@ std::string TextOf(PlugDriver& driver, clap_id id) {
 
 // A project file may be damaged: whatever its doubles hold, what reaches the bands is in range
 // and the audio stays finite.
-TEST(PlugExampleState, DamagedValuesNeverReachTheAudio) {
+TEST(QuillmoorPluginState, DamagedValuesNeverReachTheAudio) {
   struct Damage {
     clap_id id;
     double stored;

@@ -1,8 +1,8 @@
 // The rendered equaliser against AutoEq's own curve: an impulse goes through quillmoor-render
 // with a headphone's ParametricEQ.txt, and the magnitude of its spectrum must follow the
 // "parametric_eq" column of that headphone's CSV, shifted by the file's preamp.
-#include "plugin/correction/BandPlan.h"
-#include "plugin/correction/EqCurve.h"
+#include "correction/BandPlan.h"
+#include "correction/EqCurve.h"
 #include "tests/render/DataFiles.h"
 #include "tests/render/RunTool.h"
 #include "tests/render/Spectrum.h"

@@ -2,7 +2,7 @@
 // the band's formula, --normalize, rounding and dither of integer outputs measured for bias and
 // noise floor, and input samples that are no number or infinite.
 #include "framework/Denormals.h"
-#include "plugin/dsp/EQ_filter.h"
+#include "dsp/BandFilter.h"
 #include "tests/render/RunTool.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ std::vector<std::string> OneBand(double gainDb) {
 // plug-in flushes them.
 std::vector<double> Reference(const Audio& in, double gainDb) {
   ScopedDenormalFlush flush;
-  EQ_filter band;
+  BandFilter band;
   band.sampleRate = in.sampleRate;
   band.frequency = 20000.0;
   band.gain = gainDb;

@@ -1,5 +1,5 @@
-#include "plugin/response/FreqResponseReader.h"
-#include "plugin/response/FrequencyGrid.h"
+#include "response/FreqResponseReader.h"
+#include "response/FrequencyGrid.h"
 
 #include <gtest/gtest.h>
 

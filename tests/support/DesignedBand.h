@@ -1,11 +1,11 @@
 #pragma once
 // A band designed as the plug-in designs it, for tests that hold curves and responses against it.
 
-#include "plugin/dsp/EQ_filter.h"
+#include "dsp/BandFilter.h"
 
-inline EQ_filter DesignedBand(int type, double frequency, double gain, double Q,
+inline BandFilter DesignedBand(int type, double frequency, double gain, double Q,
                               double sampleRate = 48000.0) {
-  EQ_filter band;
+  BandFilter band;
   band.type = type;
   band.frequency = frequency;
   band.gain = gain;

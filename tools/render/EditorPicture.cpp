@@ -3,7 +3,7 @@
 #include "graphics/IGraphics.h"
 #include "host/ClapHost.h"
 #include "host/HostStreams.h"
-#include "plugin/PlugExample.h"
+#include "plugin/QuillmoorPlugin.h"
 #include "plugin/editor/ResponsePath.h"
 #include "raster/RasterPNG.h"
 
@@ -15,7 +15,7 @@ bool DrawEditorPicture(const EditorPicture& picture, std::vector<uint8_t>& png,
     return false;
   }
   ClapHost host;
-  PlugExample plug(host.Get());
+  QuillmoorPlugin plug(host.Get());
   const clap_plugin* plugin = plug.GetClapPlugin();
   auto stateExt =
       static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE));

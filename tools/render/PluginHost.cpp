@@ -4,7 +4,7 @@
 #include "host/HostAudio.h"
 #include "host/HostEvents.h"
 #include "host/HostStreams.h"
-#include "plugin/correction/Numbers.h"
+#include "correction/Numbers.h"
 #include "product/ProductInfo.h"
 
 #include <cstdlib>

@@ -1,11 +1,11 @@
 #include "tools/render/Render.h"
 
-#include "plugin/correction/BandPlan.h"
-#include "plugin/correction/Correction.h"
-#include "plugin/correction/EqCurve.h"
-#include "plugin/correction/Numbers.h"
-#include "plugin/dsp/BandTypes.h"
-#include "plugin/dsp/EQ_filter.h"
+#include "correction/BandPlan.h"
+#include "correction/Correction.h"
+#include "correction/EqCurve.h"
+#include "correction/Numbers.h"
+#include "dsp/BandTypes.h"
+#include "dsp/BandFilter.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/EditorPicture.h"
 #include "tools/render/FileTypes.h"
@@ -229,7 +229,7 @@ private:
       if (!Plain("f" + n + "Freq", band.frequency, values) ||
           !Plain("f" + n + "Gain", band.gain, values) || !Plain("f" + n + "Q", band.q, values))
         return false;
-      const EQ_type type = FilterType(band.kind);
+      const BandType type = FilterType(band.kind);
       if ((i == 0 && !Switch("TipoF1", Band1SwitchFor(type) ? 1.0 : 0.0, values)) ||
           (i == kBandCount - 1 && !Switch("TipoF12", Band12SwitchFor(type) ? 1.0 : 0.0, values)))
         return false;

@@ -1,6 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
-#include "plugin/correction/Numbers.h"
+#include "correction/Numbers.h"
 #include "tools/render/Messages.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "tools/render/RenderPass.h"
 
-#include "plugin/correction/Numbers.h"
+#include "correction/Numbers.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tools/render/TestSignal.h"
 
-#include "plugin/dsp/EQ_filter.h"
+#include "dsp/BandFilter.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/FileTypes.h"
 #include "tools/render/OutputTarget.h"
