@@ -97,7 +97,9 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
     if (!loaded)
       UnserializeState(&before, 0);
     // The plug-in is told about every parameter either way.
+    mMainThreadWorkFollows = mainThread;
     OnAllParamsChanged();
+    mMainThreadWorkFollows = false;
     if (loaded) {
       RefreshEditorParams();
       for (int i = 0; i < NParams() && !changed; ++i)

@@ -50,6 +50,10 @@ IClapPlugin* IClapPlugin::FromClap(const clap_plugin* plugin) {
 }
 
 void IClapPlugin::RequestHostCallback() {
+  // Before init the host may not be called; inside init and a state load the work is done before
+  // they return.
+  if (mLifecycle == Lifecycle::kCreated || mMainThreadWorkFollows)
+    return;
   if (mHost && mHost->request_callback)
     mHost->request_callback(mHost);
 }
@@ -113,7 +117,9 @@ bool IClapPlugin::ClapInit() {
     }
     SetLifecycle(Lifecycle::kInitialised);
     OnHostInit();
+    mMainThreadWorkFollows = true;
     OnAllParamsChanged();
+    mMainThreadWorkFollows = false;
   }
   OnHostCallback();
   DrainDebugLog();
@@ -207,6 +213,14 @@ void IClapPlugin::ClapReset() {
 }
 
 void IClapPlugin::ClapOnMainThread() {
+  RunMainThreadWork();
+}
+
+void IClapPlugin::OnEditorTick() {
+  RunMainThreadWork();
+}
+
+void IClapPlugin::RunMainThreadWork() {
   if (mRescanPending.exchange(false))
     RescanParamValues();
   OnHostCallback();

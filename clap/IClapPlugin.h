@@ -38,6 +38,8 @@ public:
   // IAudioPlugin operations that talk to the host.
   // Audio thread, lock held (start and stop processing): stopping resets.
   void OnProcessingChanged(bool active) override;
+  // Main thread, the editor's timer: does what on_main_thread does, for hosts that never call it.
+  void OnEditorTick() override;
   // Main thread, construction or state save and load.
   bool AllocStateBuffer(int size) override;
   bool AllocBankBuffer(int size) override;
@@ -152,6 +154,8 @@ private:
   // Any thread, no lock: the host's rescan of values, deferred to the main thread when the host
   // says this is not it.
   void RescanParamValues();
+  // Main thread, no lock: what was deferred to it (a rescan, OnHostCallback's work, debug lines).
+  void RunMainThreadWork();
 
   void ApplyInputEvents(const clap_input_events* in, uint32_t nFrames);
   void ApplyEvent(const clap_event_header* header);
@@ -193,6 +197,9 @@ private:
   // A process call out of order is logged once per state, not once per block.
   bool mProcessFaultLogged = false;
   std::atomic<bool> mRescanPending{false};
+  // Lock held, main thread: set while init or a state load runs the reactions whose main-thread
+  // work they then do themselves, so the host is not asked for it.
+  bool mMainThreadWorkFollows = false;
   int32_t mNoteNameCount = 0;
   uint8_t mNoteNameKeys[128] = {};
 };

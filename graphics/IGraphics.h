@@ -124,7 +124,6 @@ public:
   bool GetShowTooltips() const { return mShowTooltips; }
   void SetEnableMouseWheel(bool on) { mEnableMouseWheel = on; }
   bool GetEnableMouseWheel() const { return mEnableMouseWheel; }
-  bool GetCallIdleHook() const { return mCallIdleHook; }
 
   int GetMouseCapture() const { return mMouseCapture; }
   int GetMouseOver() const { return mMouseOver; }
@@ -211,7 +210,6 @@ protected:
   bool mHandleMouseOver = false;
   bool mShowTooltips = false;
   bool mEnableMouseWheel = true;
-  bool mCallIdleHook = false;
 
 private:
   // Index of the topmost visible, mouse-enabled control under (x, y), or -1.

@@ -1,12 +1,12 @@
 #include "plugin/QuillmoorPlugin.h"
 
+#include "dsp/BandTypes.h"
 #include "framework/DebugLog.h"
 #include "framework/IParam.h"
 #include "graphics/IControls.h"
-#include "dsp/BandTypes.h"
+#include "plugin/editor/FileSelector.h"
 #include "plugin/editor/ResponseGraph.h"
 #include "plugin/editor/ResponsePath.h"
-#include "plugin/editor/FileSelector.h"
 #include "response/FreqResponseReader.h"
 
 #include <sys/stat.h>
@@ -183,9 +183,9 @@ void QuillmoorPlugin::ShowResponseStatus(const char* path, bool exists) {
 }
 
 // Any thread, lock held. The file is read on the main thread: the audio thread may be the caller.
+// The host is asked every time: one that dropped an earlier request (or never serves any; the
+// editor's tick then reads the file) must not keep later ones from being asked.
 void QuillmoorPlugin::RequestResponseReload() {
-  if (mResponseReloadPending)
-    return;
   mResponseReloadPending = true;
   RequestHostCallback();
 }

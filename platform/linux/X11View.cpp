@@ -211,10 +211,11 @@ void X11View::Tick() {
   if (!mGraphics || mWindowDestroyed)
     return;
   SwitchScale();
-  if (mGraphics->GetCallIdleHook())
-    mGraphics->GetPlug()->OnEditorTick();
   // The file chooser's program runs beside the host's loop; its end completes the selector.
   mGraphics->PollFilePrompt();
+  // After the prompt: a file it picked is read on this tick, whether or not the host ever calls
+  // back on its main thread.
+  mGraphics->GetPlug()->OnEditorTick();
   IRECT area;
   if (mGraphics->IsDirty(&area)) {
     mGraphics->Draw(&area);

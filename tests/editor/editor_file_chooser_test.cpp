@@ -5,6 +5,7 @@
 #include "dsp/BandTypes.h"
 #include "plugin/editor/FileSelector.h"
 #include "tests/editor/EditorInstance.h"
+#include "tests/support/ChooserPath.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/ReadText.h"
 
@@ -34,44 +35,6 @@ constexpr int kButtonX = 1440, kButtonY = 930;
 const std::string kMeasurement = QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv";
 const std::vector<std::string> kPress = {"begin 54", "value 54 1", "end 54"};
 const std::vector<std::string> kRelease = {"begin 54", "value 54 0", "end 54"};
-
-// A folder that is the whole PATH while the test runs, with the chooser stand-ins it is given.
-// Each stand-in records its arguments and process id, then does what its body says.
-class ChooserPath {
-public:
-  ChooserPath() {
-    char pattern[] = "/tmp/quillmoor-chooser-XXXXXX";
-    mDir = mkdtemp(pattern);
-    const char* path = std::getenv("PATH");
-    mSavedPath = path ? path : "";
-    setenv("PATH", mDir.c_str(), 1);
-  }
-  ~ChooserPath() {
-    setenv("PATH", mSavedPath.c_str(), 1);
-    fs::remove_all(mDir);
-  }
-
-  // name ("zenity" or "kdialog") printing answer (when given) and then running body.
-  void AddChooser(const std::string& name, const std::string& body, const char* answer = nullptr) {
-    if (answer)
-      std::ofstream(File("answer"), std::ios::binary) << answer << "\n";
-    std::ofstream script(File(name));
-    script << "#!/bin/sh\n"
-           << "echo $$ > '" << File("pid") << "'\n"
-           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << File("args") << "'\n"
-           << (answer ? "/bin/cat '" + File("answer") + "'\n" : "") << body << "\n";
-    script.close();
-    chmod(File(name).c_str(), 0755);
-  }
-
-  std::string File(const std::string& name) const { return mDir + "/" + name; }
-  std::string Read(const std::string& name) const { return ReadText(File(name)); }
-  pid_t ChooserPid() const { return pid_t(std::atoi(Read("pid").c_str())); }
-
-private:
-  std::string mDir;
-  std::string mSavedPath;
-};
 
 // Whether process pid runs: it exists and is no zombie waiting for a parent that may never reap.
 bool Running(pid_t pid) {

@@ -5,6 +5,7 @@
 
 #include "tests/editor/EditorInstance.h"
 #include "tests/raster/RasterTestSupport.h"
+#include "tests/support/ChooserPath.h"
 #include "tests/support/EditorHost.h"
 #include "tests/support/ParamEvents.h"
 #include "tests/support/ParamIds.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ constexpr int kSplashSpotX = 194, kSplashSpotY = 1030;
 constexpr double kGainDefault = 0.5;
 constexpr double kGainMinus4_5 = (24.0 - 4.5) / 48.0;
 constexpr int kBlankX = 700, kBlankY = 1040; // the panel's background below the band columns
+constexpr int kLoadX = 1440, kLoadY = 930;
+const std::string kMeasurement = QUILLMOOR_TEST_DATA "/autoeq/Sennheiser HD 650.csv";
 
 class PluginWindow : public ::testing::Test {
 protected:
@@ -221,6 +225,52 @@ TEST_F(PluginWindow, TheSplashSpotShowsTheSplashWhichTakesClicks) {
   driver.Click(editor, Px(kSplashSpotX), Px(kSplashSpotY));
   Run(60);
   EXPECT_EQ(Value(kSplash), 0.0);
+}
+
+// Like Qtractor 0.9.31, this host never calls on_main_thread: the editor's own tick reads what
+// LOAD picked and what a loaded state names, and a cancelled LOAD leaves nothing in the way.
+TEST_F(PluginWindow, FilesAreReadWithoutTheHostsMainThreadCallback) {
+  ChooserPath chooser;
+  Open();
+  const auto load = [&](const char* body, const char* answer) {
+    chooser.AddChooser("zenity", body, answer);
+    Pause();
+    driver.Click(editor, Px(kLoadX), Px(kLoadY));
+    std::vector<std::string> events;
+    ASSERT_TRUE(RunHostLoopUntil(
+        {&editorHost},
+        [&] {
+          for (const std::string& event : Events())
+            events.push_back(event);
+          return !events.empty() && events.back() == "end 54" &&
+                 std::count(events.begin(), events.end(), "end 54") == 2;
+        },
+        10000))
+        << "the selector never reported its release";
+    Run(150);
+  };
+  const auto expectShown = [&](const std::vector<uint8_t>& state, const char* what) {
+    EditorInstance reference;
+    ASSERT_TRUE(reference.LoadState(state));
+    std::unique_ptr<RasterMemBitmap> shown = driver.Capture(editor);
+    EXPECT_EQ(CountDifferentPixels(*shown, *reference.Render(kScaleHalf)), 0)
+        << "the window differs from the off-screen rendering of " << what;
+  };
+  OutputStream saved;
+  ASSERT_TRUE(plugin.State()->save(plugin.Get(), saved.Get()));
+  const std::vector<uint8_t> defaults = saved.bytes;
+
+  load("exit 1", nullptr);
+  load("exit 0", kMeasurement.c_str());
+  expectShown(WithPath(defaults, kMeasurement), "the picked measurement");
+  RasterWritePNG(*driver.Capture(editor), TestOutputPath("plugin-window-loaded.png").c_str());
+
+  const std::vector<uint8_t> missing = WithPath(defaults, "/nonexistent/response.csv");
+  InputStream stream(missing);
+  ASSERT_TRUE(plugin.State()->load(plugin.Get(), stream.Get()));
+  Run(150);
+  expectShown(missing, "a state naming a missing file (flat, with FILE NOT FOUND)");
+  EXPECT_EQ(host.requestCallbackCount > 0, true) << "the host was never asked";
 }
 
 TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
