@@ -21,6 +21,7 @@ bool IClapPlugin::ParamsGetInfo(uint32_t index, clap_param_info* info) {
   if (param->Kind() == kTypeBool)
     info->flags |= CLAP_PARAM_IS_STEPPED;
   std::strncpy(info->name, param->GetName(), sizeof info->name - 1);
+  std::strncpy(info->module, param->GetModule(), sizeof info->module - 1);
   info->min_value = 0.0;
   info->max_value = 1.0;
   // The constructor's value: hosts reset to it, and the info must not change without a rescan.

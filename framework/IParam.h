@@ -81,6 +81,9 @@ public:
   ParamKind Kind() const { return mKind; }
   int GetDisplayPrecision() const { return mDisplayPrecision; }
   const char* GetName() const { return mName.Get(); }
+  // The group hosts show the parameter under; empty for none (also when it cannot be stored).
+  const char* GetModule() const { return mModule.Get(); }
+  void SetModule(const char* module) { (void)mModule.Set(module); }
   bool IsGlobal() const { return mGlobal; }
   void SetGlobal(bool global) { mGlobal = global; }
   bool IsDisplayNegated() const { return mNegateDisplay; }
@@ -93,6 +96,7 @@ protected:
   uint32_t mGlobal : 1;
   uint32_t mSpare : 30;
   FastString mName;
+  FastString mModule;
   char mSpareText[8] = {};
   double mDefaultValue = 0.0; // plain, as given to the constructor
 };

@@ -3,6 +3,7 @@
 #include "framework/Assert.h"
 #include "framework/IParam.h"
 #include "plugin/editor/ResponsePath.h"
+#include "product/ParamNames.h"
 #include "product/ProductInfo.h"
 
 #include <cstdio>
@@ -18,12 +19,11 @@ constexpr double kFreqShape = 7.020000483021908;
 constexpr double kQShape = 5.151756855987454;
 constexpr double kDefaultQ = 0.71;
 
+static_assert(kNamedParams == kNumParams && kNamedBands == kNumBands, "every parameter is named");
+
 constexpr double kDefaultBandFreq[kNumBands] = {20.0,    72.6497, 144.388, 263.301,
                                                 462.128, 794.981, 1352.78, 2289.41,
                                                 3866.88, 6534.13, 11065.5, 18805.9};
-
-constexpr const char* kGraphViewNames[kNumGraphViews] = {"EQ_grafico", "FR_grafico",
-                                                         "FRyEQ_grafico", "TARGET_grafico"};
 
 // Presets and state leave room for the longest response path and its length field.
 constexpr int kCustomDataBytes = 4 + kMaxResponsePathBytes;
@@ -50,34 +50,33 @@ QuillmoorPlugin::QuillmoorPlugin(const clap_host* host)
 }
 
 void QuillmoorPlugin::AddParams() {
-  char name[16];
+  ParamNaming naming[kNumParams];
+  for (int idx = 0; idx < kNumParams; ++idx)
+    NameParam(idx, &naming[idx]);
   int idx = 0;
+  auto add = [&](IParam* param) {
+    param->SetModule(naming[idx].module);
+    AddParam(idx++, param);
+    return param;
+  };
+  for (int band = 1; band <= kNumBands; ++band)
+    add(new IBoolParam(naming[idx].name, true, "OFF", "ON"));
+  for (int view = 0; view < kNumGraphViews; ++view)
+    add(new IBoolParam(naming[idx].name, true, "OFF", "ON"))->SetGlobal(true);
+  add(new IBoolParam(naming[idx].name, false, "Peak", "LowShelf"));
+  add(new IBoolParam(naming[idx].name, false, "HighShelf", "Peak"));
   for (int band = 1; band <= kNumBands; ++band) {
-    snprintf(name, sizeof name, "f%d_btn", band);
-    AddParam(idx++, new IBoolParam(name, true, "OFF", "ON"));
+    add(new IDoubleExpParam(naming[idx].name, 2, "Hz", kFreqShape, kDefaultBandFreq[band - 1], 20.0,
+                            20000.0));
+    add(new IDoubleParam(naming[idx].name, 1, "dB", 0.0, -24.0, 24.0));
+    add(new IDoubleExpParam(naming[idx].name, 2, "", kQShape, kDefaultQ, 0.3, 12.0));
   }
-  for (const char* viewName : kGraphViewNames) {
-    IParam* view = new IBoolParam(viewName, true, "OFF", "ON");
-    AddParam(idx++, view);
-    view->SetGlobal(true);
-  }
-  AddParam(idx++, new IBoolParam("TipoF1", false, "Peak", "LowShelf"));
-  AddParam(idx++, new IBoolParam("TipoF12", false, "HighShelf", "Peak"));
-  for (int band = 1; band <= kNumBands; ++band) {
-    snprintf(name, sizeof name, "f%dFreq", band);
-    AddParam(idx++, new IDoubleExpParam(name, 2, "Hz", kFreqShape, kDefaultBandFreq[band - 1], 20.0,
-                                        20000.0));
-    snprintf(name, sizeof name, "f%dGain", band);
-    AddParam(idx++, new IDoubleParam(name, 1, "dB", 0.0, -24.0, 24.0));
-    snprintf(name, sizeof name, "f%dQ", band);
-    AddParam(idx++, new IDoubleExpParam(name, 2, "", kQShape, kDefaultQ, 0.3, 12.0));
-  }
-  AddParam(idx++, new IDoubleParam("FR_file", 1, "", 0.0, 0.0, 1.0));
-  AddParam(idx++, new IBoolParam("separator", false, "comma", "tab"));
-  AddParam(idx++, new IDoubleParam("targetResponses", 1, "", 0.0, 0.0, 120.0));
-  AddParam(idx++, new IDoubleParam("unloadFR", 1, "", 0.0, 0.0, 1.0));
-  AddParam(idx++, new IDoubleParam("out", 1, "dB", 0.0, -12.0, 12.0));
-  AddParam(idx++, new IBoolParam("bypassEQ", false, "OFF", "ON"));
-  AddParam(idx++, new IBoolParam("splashScreen", false, "OFF", "ON"));
+  add(new IDoubleParam(naming[idx].name, 1, "", 0.0, 0.0, 1.0));
+  add(new IBoolParam(naming[idx].name, false, "comma", "tab"));
+  add(new IDoubleParam(naming[idx].name, 1, "", 0.0, 0.0, 120.0));
+  add(new IDoubleParam(naming[idx].name, 1, "", 0.0, 0.0, 1.0));
+  add(new IDoubleParam(naming[idx].name, 1, "dB", 0.0, -12.0, 12.0));
+  add(new IBoolParam(naming[idx].name, false, "OFF", "ON"));
+  add(new IBoolParam(naming[idx].name, false, "OFF", "ON"));
   QM_ASSERT(NParams() == kNumParams, "NParams() == kNumParams");
 }

@@ -64,7 +64,7 @@ TEST(ClapParams, InfoDescribesEveryParameterAndRefusesUnknownIndexes) {
     EXPECT_EQ(info.id, i);
     EXPECT_NE(info.cookie, nullptr);
     EXPECT_NE(info.name[0], '\0') << "index " << i;
-    EXPECT_EQ(info.module[0], '\0');
+    EXPECT_STREQ(info.module, ParamId::kTable[i].module) << "index " << i;
     EXPECT_EQ(info.min_value, 0.0);
     EXPECT_EQ(info.max_value, 1.0);
     EXPECT_NE(info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);

@@ -396,6 +396,28 @@ TEST(RenderCli, SetStateAndSaveStateRoundTrip) {
   EXPECT_EQ(Listed(ordered.out, "TipoF1"), "LowShelf") << "the state's setting stays";
 }
 
+// Hosts show the names; command lines written for earlier versions use the keys. Both set the
+// same parameter, and the list shows both beside each other.
+TEST(RenderCli, SetTakesTheNameHostsShowAndTheEarlierKey) {
+  const ToolResult result =
+      RunTool(WithPlugin({"--set", "Band 3 Gain=-4.5", "--set", "f4Gain=2", "--set",
+                          "Band 12 Type=Peak", "--set", "Output=+1.5 dB", "--list"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Listed(result.out, "f3Gain"), "-4.5 dB") << result.out;
+  EXPECT_EQ(Listed(result.out, "f4Gain"), "+2.0 dB");
+  EXPECT_EQ(Listed(result.out, "TipoF12"), "Peak");
+  EXPECT_EQ(Listed(result.out, "out"), "+1.5 dB");
+  EXPECT_NE(result.out.find(" 25  Band 3 Gain" + std::string(9, ' ') + "f3Gain "),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(" 58  Output" + std::string(14, ' ') + "out "), std::string::npos)
+      << result.out;
+
+  const ToolResult unknown = RunTool(WithPlugin({"--set", "Band 13 Gain=1", "--list"}));
+  EXPECT_EQ(unknown.status, 1) << unknown.err;
+  EXPECT_NE(unknown.err.find("unknown parameter Band 13 Gain"), std::string::npos) << unknown.err;
+}
+
 TEST(RenderCli, BandTwelveTypeIsSetByTheTextItShows) {
   // Saved projects hold 0 for band 12's high shelf and 1 for its peaking filter.
   const struct {

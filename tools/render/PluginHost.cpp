@@ -1,10 +1,11 @@
 #include "tools/render/PluginHost.h"
 
+#include "correction/Numbers.h"
 #include "host/ClapModule.h"
 #include "host/HostAudio.h"
 #include "host/HostEvents.h"
 #include "host/HostStreams.h"
-#include "correction/Numbers.h"
+#include "product/ParamNames.h"
 #include "product/ProductInfo.h"
 
 #include <cstdlib>
@@ -137,7 +138,10 @@ bool PluginHost::Load(const std::string& path, std::string& error) {
       error = path + ": the plug-in describes no parameter " + std::to_string(i);
       return false;
     }
+    ParamNaming naming;
+    const bool named = NameParam(int(info.id), &naming);
     mParams.push_back(PluginParam{info.id, BoundedText(info.name, sizeof(info.name)),
+                                  named ? naming.key : "",
                                   (info.flags & CLAP_PARAM_IS_STEPPED) != 0, info.max_value});
   }
   return true;
@@ -145,7 +149,7 @@ bool PluginHost::Load(const std::string& path, std::string& error) {
 
 const PluginParam* PluginHost::FindParam(const std::string& name) const {
   for (const PluginParam& param : mParams)
-    if (param.name == name)
+    if (param.name == name || (!param.key.empty() && param.key == name))
       return &param;
   return nullptr;
 }

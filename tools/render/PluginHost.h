@@ -17,6 +17,7 @@ std::string FindInstalledPlugin();
 struct PluginParam {
   clap_id id;
   std::string name;
+  std::string key; // the name earlier versions gave it (product/ParamNames.h)
   bool stepped;
   double maxValue; // host range is 0..maxValue
 };
@@ -37,6 +38,7 @@ public:
   bool Load(const std::string& path, std::string& error);
 
   const std::vector<PluginParam>& Params() const { return mParams; }
+  // By the name the plug-in gives, or by the key of earlier versions.
   const PluginParam* FindParam(const std::string& name) const;
 
   // The plug-in's own conversions between host values and texts in its units.

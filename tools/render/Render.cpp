@@ -4,8 +4,8 @@
 #include "correction/Correction.h"
 #include "correction/EqCurve.h"
 #include "correction/Numbers.h"
-#include "dsp/BandTypes.h"
 #include "dsp/BandFilter.h"
+#include "dsp/BandTypes.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/EditorPicture.h"
 #include "tools/render/FileTypes.h"
@@ -372,8 +372,8 @@ private:
         range = low + " .. " + high;
       }
       mHost.ValueToText(param.id, mHost.Value(param.id), value);
-      std::fprintf(mOut, "%3u  %-16s  %-28s  %s\n", param.id, param.name.c_str(), range.c_str(),
-                   value.c_str());
+      std::fprintf(mOut, "%3u  %-18s  %-15s  %-28s  %s\n", param.id, param.name.c_str(),
+                   param.key.c_str(), range.c_str(), value.c_str());
     }
     return true;
   }
