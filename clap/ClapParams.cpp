@@ -2,7 +2,7 @@
 // host's flush.
 #include "clap/ClapExtensions.h"
 #include "clap/IClapPlugin.h"
-#include "framework/CLocaleNumbers.h"
+#include "framework/ParamText.h"
 
 #include <cmath>
 #include <cstring>
@@ -56,20 +56,7 @@ bool IClapPlugin::ParamsValueToText(clap_id id, double value, char* buffer, uint
 
 bool IClapPlugin::ParamsTextToValue(clap_id id, const char* text, double* value) {
   ScopedLock lock(GetMutex());
-  IParam* param = GetParam(int(id));
-  double matched;
-  if (param->MatchDisplayText(text, &matched)) {
-    *value = matched;
-    return true;
-  }
-  double plain = StrToDoubleC(text, nullptr);
-  // "nan" reads as a number, but no parameter has that value.
-  if (std::isnan(plain))
-    return false;
-  if (param->IsDisplayNegated())
-    plain = -plain;
-  *value = param->ToNormalized(plain);
-  return true;
+  return ReadParamText(GetParam(int(id)), text, value);
 }
 
 void IClapPlugin::ParamsFlush(const clap_input_events* in, const clap_output_events* out) {

@@ -130,7 +130,7 @@ ISwitchControl::ISwitchControl(IAudioPlugin* plug, int x, int y, int paramIdx,
     : IBitmapControl(plug, x, y, paramIdx, bitmap, kSwitchFlags) {}
 
 void ISwitchControl::OnMouseDown(int, int, IMouseMod mod) {
-  if (RightClickOpensTextEntry(mod) || !mod.L)
+  if (!mod.L)
     return;
   mValue.Set(NextSwitchValue(GetValue(), mBitmap.N));
   SetDirty(true);
@@ -220,7 +220,7 @@ void IFaderControl::Draw(IGraphics* graphics) {
 }
 
 void IFaderControl::OnMouseDown(int x, int y, IMouseMod mod) {
-  if (RightClickOpensTextEntry(mod) || !mod.L || mHandleRECT.Contains(x, y))
+  if (!mod.L || mHandleRECT.Contains(x, y))
     return;
   const FaderAxis axis = Axis();
   // A fader no longer than its handle has nowhere to jump to.
@@ -250,6 +250,10 @@ void IFaderControl::PromptUserInput() {
   OpenTextEntry(&mHandleRECT);
 }
 
+IControl* IFaderControl::TextEntryFor(IMouseMod mod, bool doubleClick) {
+  return doubleClick ? nullptr : RightClickTextEntry(mod);
+}
+
 void IFaderControl::SetValueFromPlug(double value) {
   CaptureDefault(&mDefaultValue, value);
   IBitmapControl::SetValueFromPlug(value);
@@ -261,8 +265,8 @@ IKnobMultiControl::IKnobMultiControl(IAudioPlugin* plug, int x, int y, int param
                                      const IBitmap* bitmap)
     : IBitmapControl(plug, x, y, paramIdx, bitmap) {}
 
-void IKnobMultiControl::OnMouseDown(int, int, IMouseMod mod) {
-  RightClickOpensTextEntry(mod);
+IControl* IKnobMultiControl::TextEntryFor(IMouseMod mod, bool doubleClick) {
+  return doubleClick ? nullptr : RightClickTextEntry(mod);
 }
 
 void IKnobMultiControl::OnMouseDrag(int, int, int, int dY, IMouseMod mod) {

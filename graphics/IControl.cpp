@@ -39,11 +39,12 @@ void IControl::OpenTextEntry(const IRECT* rect) {
   SetFlags(kControlDirtyMask);
 }
 
-bool IControl::RightClickOpensTextEntry(IMouseMod mod) {
-  if (!mod.R || (GetFlags() & kControlNoTextEntry))
-    return false;
-  PromptUserInput();
-  return true;
+IControl* IControl::TextEntryFor(IMouseMod, bool) {
+  return nullptr;
+}
+
+IControl* IControl::RightClickTextEntry(IMouseMod mod) {
+  return mod.R && mParamIdx >= 0 && !(GetFlags() & kControlNoTextEntry) ? this : nullptr;
 }
 
 void IControl::SetValueFromPlug(double value) {

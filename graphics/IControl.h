@@ -38,7 +38,8 @@ public:
 
   // Editor thread.
   virtual ~IControl() = default;
-  // Editor thread, the core's press routing (the core opened the parameter's gesture).
+  // Editor thread, the core's press routing (the core opened the parameter's gesture); not for a
+  // press that opens text entry.
   virtual void OnMouseDown(int x, int y, IMouseMod mod);
   // Editor thread.
   virtual void OnMouseUp(int x, int y, IMouseMod mod);
@@ -60,6 +61,9 @@ public:
   virtual void Draw(IGraphics* graphics);
   // Editor thread: opens text entry for the bound parameter.
   virtual void PromptUserInput();
+  // Editor thread, the core's press routing: the control whose text entry a press with mod (the
+  // second press of a double-click when doubleClick) opens instead of an edit, or null.
+  virtual IControl* TextEntryFor(IMouseMod mod, bool doubleClick);
   // Any thread applying a parameter change, plug-in lock held.
   virtual void SetValueFromPlug(double value);
   // Editor thread: a value typed by the user; reported to the plug-in.
@@ -112,8 +116,8 @@ protected:
   IGraphics* GetGUI() const;
   // Text entry for the bound parameter over rect (the target area when null); redraws after.
   void OpenTextEntry(const IRECT* rect);
-  // The right-click rule of switches, faders and knobs: true when it opened text entry.
-  bool RightClickOpensTextEntry(IMouseMod mod);
+  // The right-click rule of faders and knobs: this control, unless its flags refuse text entry.
+  IControl* RightClickTextEntry(IMouseMod mod);
 
   IAudioPlugin* mPlug;
   int mParamIdx;

@@ -105,6 +105,7 @@ public:
   void OnMouseWheel(int x, int y, IMouseMod mod, float d) override;
   void Draw(IGraphics* graphics) override;
   void PromptUserInput() override;
+  IControl* TextEntryFor(IMouseMod mod, bool doubleClick) override;
   void SetValueFromPlug(double value) override;
 
 protected:
@@ -120,7 +121,7 @@ class IKnobMultiControl : public IBitmapControl {
 public:
   IKnobMultiControl(IAudioPlugin* plug, int x, int y, int paramIdx, const IBitmap* bitmap);
 
-  void OnMouseDown(int x, int y, IMouseMod mod) override;
+  IControl* TextEntryFor(IMouseMod mod, bool doubleClick) override;
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod mod) override;
   void OnMouseDblClick(int x, int y, IMouseMod mod) override;
   void OnMouseWheel(int x, int y, IMouseMod mod, float d) override;
@@ -133,7 +134,8 @@ protected:
   AtomicValue mDefaultValue{-1.0};
 };
 
-// A text label; never takes the mouse. Greyed out, it draws at a third of its opacity.
+// A text label. It takes the mouse only as the value label of another control, whose text entry
+// a right-click or a double-click on it opens. Greyed out, it draws at a third of its opacity.
 class ITextControl : public IControl {
 public:
   // A null style gives the default IText.
@@ -146,13 +148,17 @@ public:
   void GetText(char* out) const { mStr.Load(out); }
   // Editor construction: lines longer than the area break at its width instead of running on.
   void SetWrapping(bool wrap) { mFormat = kRasterTextNoClip | (wrap ? kRasterTextWrap : 0); }
+  // Editor construction: the label shows valued's value.
+  void SetValuedControl(IControl* valued) { mValued = valued; }
 
   void Draw(IGraphics* graphics) override;
   bool IsHit(int x, int y) override;
+  IControl* TextEntryFor(IMouseMod mod, bool doubleClick) override;
   void Rescale(IGraphics* graphics) override;
 
 protected:
   IText mText;
   SharedText mStr;
   int mFormat = kRasterTextNoClip;
+  IControl* mValued = nullptr;
 };

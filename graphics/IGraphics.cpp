@@ -1,8 +1,7 @@
 #include "graphics/IGraphics.h"
 
-#include "framework/CLocaleNumbers.h"
 #include "framework/IAudioPlugin.h"
-#include "framework/IParam.h"
+#include "framework/ParamText.h"
 #include "graphics/IControl.h"
 #include "graphics/IControls.h"
 
@@ -69,22 +68,25 @@ void IGraphics::SetFromEnteredText(IControl* control, IParam* param, const char*
     control->TextFromTextEntry(text);
     return;
   }
+  // A text that holds no value, or the value already set, is no edit: the host hears nothing.
   double value;
-  if (!param->MatchDisplayText(text, &value)) {
-    double number = StrToDoubleC(text, nullptr);
-    if (param->IsDisplayNegated())
-      number = -number;
-    value = param->ToNormalized(number);
-  }
-  if (std::isnan(value))
+  if (!ReadParamText(param, text, &value) || value == control->GetValue())
     return;
-  value = std::fmin(std::fmax(value, 0.0), 1.0);
   const int paramIdx = control->GetParamIdx();
   if (paramIdx >= 0)
     mPlug->BeginParamGesture(paramIdx, true);
   control->SetValueFromUserInput(value);
   if (paramIdx >= 0)
     mPlug->EndParamGesture(paramIdx, true);
+}
+
+bool IGraphics::OpenTextEntryOnPress(IControl* control, IMouseMod mod, bool doubleClick) {
+  IControl* entry = control->TextEntryFor(mod, doubleClick);
+  if (!entry)
+    return false;
+  // The field's commit is the edit and its gesture; the press itself opens none.
+  entry->PromptUserInput();
+  return true;
 }
 
 bool IGraphics::DrawFullFrame(int scale) {
@@ -156,8 +158,10 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod mod) {
   const int target = HitTest(x, y);
   if (target < 0)
     return;
-  Capture(target, x, y);
   IControl* control = mControls[size_t(target)];
+  if (OpenTextEntryOnPress(control, mod, false))
+    return;
+  Capture(target, x, y);
   if (control->GetParamIdx() >= 0)
     mPlug->BeginParamGesture(control->GetParamIdx(), true);
   control->OnMouseDown(x, y, mod);
@@ -196,6 +200,8 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod mod) {
   if (target < 0)
     return false;
   IControl* control = mControls[size_t(target)];
+  if (OpenTextEntryOnPress(control, mod, true))
+    return false;
   const int paramIdx = control->GetParamIdx();
   if (paramIdx >= 0)
     mPlug->BeginParamGesture(paramIdx, true);

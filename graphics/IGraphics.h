@@ -133,7 +133,8 @@ public:
   // paramIdx up to date. A plain value is normalised by the parameter first.
   void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
   void SetAllControlsDirty();
-  // Applies text typed into inline text entry: through param's display texts or as a number.
+  // Applies text typed into inline text entry (framework/ParamText.h) as one gesture: begin, the
+  // value, end. A text that holds no value sends nothing and changes nothing.
   void SetFromEnteredText(IControl* control, IParam* param, const char* text);
 
   // Resources and scales.
@@ -217,6 +218,8 @@ private:
   // Ends the gesture of the captured control, if any, as a lost release would have.
   void ReleaseCapture();
   void Capture(int index, int x, int y);
+  // Opens the text entry that a press with mod on control asks for; false when it asks for none.
+  bool OpenTextEntryOnPress(IControl* control, IMouseMod mod, bool doubleClick);
   void DrawLine(const IColor* color, const LineEnds& line, bool antiAlias, float alpha);
   // The line, then thickness pairs moving apart from it, each pair's alpha times pairFade;
   // returns the outermost plus-side copy.

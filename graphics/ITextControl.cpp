@@ -29,8 +29,12 @@ void ITextControl::Draw(IGraphics* graphics) {
   mText.mCached = dimmed.mCached;
 }
 
-bool ITextControl::IsHit(int, int) {
-  return false;
+bool ITextControl::IsHit(int x, int y) {
+  return mValued && mRECT.Contains(x, y);
+}
+
+IControl* ITextControl::TextEntryFor(IMouseMod mod, bool doubleClick) {
+  return mValued && (mod.R || doubleClick) ? mValued : nullptr;
 }
 
 void ITextControl::Rescale(IGraphics*) {

@@ -6,11 +6,11 @@
 
 #include "graphics/IControls.h"
 #include "platform/linux/IGraphicsLinux.h"
-#include "plugin/editor/ResponseGraph.h"
 #include "plugin/editor/EditorResources.h"
-#include "plugin/editor/GraphLegend.h"
-#include "plugin/editor/ValueKnob.h"
 #include "plugin/editor/FileSelector.h"
+#include "plugin/editor/GraphLegend.h"
+#include "plugin/editor/ResponseGraph.h"
+#include "plugin/editor/ValueKnob.h"
 #include "product/ProductInfo.h"
 
 #include <cstdio>
@@ -71,7 +71,7 @@ void QuillmoorPlugin::BuildEditor() {
   const IBitmap unloadButton = EditorBitmap(kUnloadButtonBitmap);
   attach(new IContactControl(this, 1542, 916, kParamUnloadResponse, &unloadButton));
   mGraph = attach(new ResponseGraph(this, 0, 0, kEditorWidth, kGraphHeight, mBandOn, mGraphViews,
-                                 mTargetLevel, mBypass, mGraphBands, mResponse));
+                                    mTargetLevel, mBypass, mGraphBands, mResponse));
   // Wide and tall enough for "FILE NOT FOUND: " and the longest path the state can hold, wrapped
   // left of the legend: a text running past its area would leave stale pixels on a change.
   mFileStatusLabel = text(IRECT(14, 8, 1340, 632), kStatusStyle, "");
@@ -84,12 +84,14 @@ void QuillmoorPlugin::BuildEditor() {
 
   const IBitmap knob = EditorBitmap(kKnobBitmap);
   const IBitmap bandSwitch = EditorBitmap(kBandSwitchBitmap);
+  IKnobMultiControl* bandKnobs[kNumBands][kValuesPerBand];
   for (int k = 0; k < kNumBands; ++k) {
     const int x = kBandColumnLeft + kBandColumnStep * k;
     for (int v = 0; v < kValuesPerBand; ++v) {
       const int param = kParamBandValues + kValuesPerBand * k + v;
-      attach(new IKnobMultiControl(this, x + kKnobInset, kBandKnobTop[v], param, &knob))->mGearing =
-          kBandKnobGearing;
+      bandKnobs[k][v] =
+          attach(new IKnobMultiControl(this, x + kKnobInset, kBandKnobTop[v], param, &knob));
+      bandKnobs[k][v]->mGearing = kBandKnobGearing;
     }
     attach(new ISwitchControl(this, x, 646, kParamBandOn + k, &bandSwitch));
     char number[4];
@@ -102,8 +104,10 @@ void QuillmoorPlugin::BuildEditor() {
   const IBitmap highShelfSwitch = EditorBitmap(kHighShelfSwitchBitmap);
   attach(new ISwitchControl(this, 1308, 998, kParamTypeBand12, &highShelfSwitch));
   const IBitmap faderHandle = EditorBitmap(kFaderHandleBitmap);
-  attach(new IFaderControl(this, 1420, 1014, 168, kParamOutGain, &faderHandle, kFaderHorizontal));
+  IFaderControl* outFader = attach(
+      new IFaderControl(this, 1420, 1014, 168, kParamOutGain, &faderHandle, kFaderHorizontal));
   mOutLabel = text(IRECT(1532, 987, 1588, 1008), kOutputStyle, "");
+  mOutLabel->SetValuedControl(outFader);
   const IBitmap bypassSwitch = EditorBitmap(kBypassSwitchBitmap);
   attach(new ISwitchControl(this, 0, 646, kParamBypass, &bypassSwitch));
   const IRECT splashSpot(176, 1012, 212, 1048);
@@ -114,10 +118,12 @@ void QuillmoorPlugin::BuildEditor() {
 
   for (int k = 0; k < kNumBands; ++k) {
     const int x = kBandColumnLeft + kBandColumnStep * k;
-    for (int v = 0; v < kValuesPerBand; ++v)
+    for (int v = 0; v < kValuesPerBand; ++v) {
       mBandLabels[k][v] = text(
           IRECT(x, kBandLabelTop[v], x + kBandColumnWidth, kBandLabelTop[v] + kBandLabelHeight),
           kValueStyle, "");
+      mBandLabels[k][v]->SetValuedControl(bandKnobs[k][v]);
+    }
   }
 
   const IBitmap separatorSwitch = EditorBitmap(kSeparatorSwitchBitmap);

@@ -152,7 +152,7 @@ TEST(ClapParams, ValueToTextFormatsAndCutsToTheBuffer) {
   EXPECT_FALSE(f.params->value_to_text(f.plugin.Get(), kBand1Gain, 0.5, nullptr, 8));
 }
 
-TEST(ClapParams, TextToValueReadsDisplayTextsAndNumbers) {
+TEST(ClapParams, TextToValueReadsWhatTheEditorAndValueToTextShow) {
   ParamsFixture f;
   ASSERT_TRUE(f.ok);
   struct Case {
@@ -160,18 +160,42 @@ TEST(ClapParams, TextToValueReadsDisplayTextsAndNumbers) {
     const char* text;
     double value;
   } cases[] = {
-      {kBand1On, "ON", 1.0},         {kBand1On, "off", 0.0},  {kBand1Gain, "-6", 0.375},
-      {kBand1Gain, "  12 dB", 0.75}, {kBand1Gain, "99", 1.0}, {kBand1Gain, "abc", 0.5},
-      {kBand1Freq, "abc", 0.0}, // no number reads as 0, below the range
+      {kBand1On, "ON", 1.0},           {kBand1On, "off", 0.0},
+      {kBand1Gain, "-6", 0.375},       {kBand1Gain, "  12 dB", 0.75},
+      {kBand1Gain, "99", 1.0},         {kBand1Gain, "+3 dB", 0.5625},
+      {kBand1Gain, "+3.0 dB", 0.5625}, {kBand1Gain, "-3.5dB", 20.5 / 48.0},
       {kBand1Freq, "20000", 1.0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(f.FromText(c.id, c.text), c.value, 1e-12) << "\"" << c.text << "\"";
-  EXPECT_EQ(f.Text(kBand1Freq, f.FromText(kBand1Freq, "1000")), "1000.00 Hz");
+  const double k1000Hz = f.FromText(kBand1Freq, "1000");
+  EXPECT_EQ(f.Text(kBand1Freq, k1000Hz), "1000.00 Hz");
+  const struct {
+    const char* text;
+    const char* shown;
+  } frequencies[] = {{"1k", "1000.00 Hz"},       {"1.35 k", "1350.00 Hz"},
+                     {"1.35 kHz", "1350.00 Hz"}, {"500 Hz", "500.00 Hz"},
+                     {"1.35K", "1350.00 Hz"},    {" 2.5e3 hz ", "2500.00 Hz"}};
+  for (const auto& c : frequencies)
+    EXPECT_EQ(f.Text(kBand1Freq, f.FromText(kBand1Freq, c.text)), c.shown) << c.text;
 
+  // Every text value_to_text gives reads back as the value that gives the same text.
+  for (clap_id id = 0; id < ParamId::kCount; ++id)
+    for (double value : {0.0, 0.1, 0.5, 0.77, 1.0}) {
+      const std::string shown = f.Text(id, value);
+      EXPECT_EQ(f.Text(id, f.FromText(id, shown.c_str())), shown) << "id " << id;
+    }
+
+  // Anything else is no value: refused, and the output untouched.
+  for (const char* text : {"abc", "", "  ", "5abc", "3 dBm", "1 kk", "0x10", "inf", "nan", "-nan",
+                           "1e999", "3 Hz", "1,5", ".", "+", "k"}) {
+    double value = 42.0;
+    EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, text, &value))
+        << "\"" << text << "\"";
+    EXPECT_EQ(value, 42.0);
+  }
   double value;
-  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, "nan", &value));
-  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Freq, "-nan", &value));
+  EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Freq, "abc", &value));
   EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, nullptr, &value));
   EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), kBand1Gain, "1", nullptr));
   EXPECT_FALSE(f.params->text_to_value(f.plugin.Get(), 200, "1", &value));

@@ -115,10 +115,12 @@ TEST(StockControls, RightClickOpensTextEntryOnlyOnKnobsAndFaders) {
   EXPECT_EQ(s.graphics->promptControl, nullptr) << "switches and contacts take no text entry";
   EXPECT_EQ(s.Param(kParamPower), 0.0) << "a right click must not toggle the switch";
 
+  s.FlushAndForget();
   s.Click(130, 330, kRight);
   EXPECT_EQ(s.graphics->promptControl, s.knob);
   EXPECT_EQ(s.graphics->promptParam, s.plug.GetParam(kParamMix));
   EXPECT_EQ(s.graphics->promptRect, IRECT(100, 300, 172, 372)) << "knob: its target area";
+  EXPECT_EQ(s.plug.FlushToHost(), Events{}) << "opening the field is no gesture yet";
 
   IRECT area;
   s.graphics->IsDirty(&area);
@@ -127,6 +129,32 @@ TEST(StockControls, RightClickOpensTextEntryOnlyOnKnobsAndFaders) {
   EXPECT_EQ(s.graphics->promptControl, s.fader);
   EXPECT_EQ(s.graphics->promptRect, IRECT(300, 366, 340, 402)) << "fader: over its handle";
   EXPECT_TRUE(s.fader->GetFlags() & kControlDirtyAlso) << "text entry redraws the control";
+}
+
+// A value label under a knob opens the knob's own field on a right-click and on a double-click;
+// a plain click on it does nothing, and a label of no control takes no click at all.
+TEST(StockControls, ValueLabelOpensItsKnobsTextEntry) {
+  ControlScene s;
+  const IRECT area(100, 380, 188, 406);
+  ITextControl* value = s.Attach(new ITextControl(&s.plug, &area, nullptr, "0.50"));
+  value->SetValuedControl(s.knob);
+  s.Click(120, 390);
+  EXPECT_EQ(s.graphics->promptControl, nullptr);
+  for (bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double-click" : "right-click");
+    s.graphics->promptControl = nullptr;
+    if (doubleClick)
+      s.graphics->OnMouseDblClick(120, 390, kLeft);
+    else
+      s.graphics->OnMouseDown(120, 390, kRight);
+    s.graphics->OnMouseUp(120, 390, doubleClick ? kLeft : kRight);
+    EXPECT_EQ(s.graphics->promptControl, s.knob);
+    EXPECT_EQ(s.graphics->promptRect, IRECT(100, 300, 172, 372)) << "the knob's own field";
+    EXPECT_EQ(s.plug.FlushToHost(), Events{});
+  }
+  s.graphics->promptControl = nullptr;
+  s.Click(120, 110, kRight); // the unlinked label over the power switch
+  EXPECT_EQ(s.graphics->promptControl, nullptr);
 }
 
 TEST(StockControls, KnobDragsVerticallyWithFineControlKey) {
@@ -320,7 +348,8 @@ TEST(StockControls, HiddenControlsTakeNoInputAndStayClean) {
   EXPECT_TRUE(s.Dirty(s.power));
 }
 
-TEST(StockControls, EnteredTextSetsTheValueInAGesture) {
+TEST(StockControls, EnteredTextIsOneGestureAndARefusedTextNone) {
+  constexpr double kRefused = -1.0;
   struct Case {
     const char* text;
     int param;
@@ -328,20 +357,32 @@ TEST(StockControls, EnteredTextSetsTheValueInAGesture) {
   } cases[] = {
       {"Inverted", kParamInvert, 1.0}, // a display text of the parameter
       {"  6.0 dB", kParamGain, 0.75},  // a number, leading blanks and trailing units
-      {"garbage", kParamGain, 0.5},    // no number reads as 0
       {"99", kParamGain, 1.0},         // out of range is clamped
+      {"garbage", kParamGain, kRefused}, {"6 dBx", kParamGain, kRefused},
+      {"", kParamGain, kRefused},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
     ControlScene s;
     IKnobMultiControl* gain =
         s.Attach(new IKnobMultiControl(&s.plug, 700, 700, kParamGain, &kKnobBitmap));
     IControl* target = c.param == kParamInvert ? static_cast<IControl*>(s.invert) : gain;
+    s.plug.GetParam(kParamGain)->SetNormalized(0.1);
     gain->SetValueFromPlug(0.1);
+    const double before = s.Param(c.param);
     s.graphics->SetFromEnteredText(target, s.plug.GetParam(c.param), c.text);
-    EXPECT_DOUBLE_EQ(s.Param(c.param), c.expected) << "text \"" << c.text << "\"";
-    ASSERT_FALSE(s.plug.calls.empty());
-    EXPECT_EQ(s.plug.calls.front().kind, 'b') << c.text;
-    EXPECT_EQ(s.plug.calls.back().kind, 'e') << c.text;
+    const Events events = s.plug.FlushToHost();
+    if (c.expected == kRefused) {
+      EXPECT_EQ(s.Param(c.param), before) << "a refused text changed the value";
+      EXPECT_TRUE(events.empty()) << "a refused text reached the host";
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(s.Param(c.param), c.expected);
+    const std::string id = std::to_string(c.param);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "begin " + id);
+    EXPECT_EQ(events[1].rfind("value " + id + " ", 0), 0u) << events[1];
+    EXPECT_EQ(events[2], "end " + id);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/window/XDriver.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -181,11 +182,16 @@ void XDriver::Type(const char* text) {
       keysym = XK_period;
     else if (*p == '-')
       keysym = XK_minus;
+    else if (*p == '+')
+      keysym = XK_plus;
     else if (*p == ' ')
       keysym = XK_space;
     else
       keysym = KeySym(static_cast<unsigned char>(*p));
-    Key(keysym);
+    // Capitals and '+' lie on the second level of their keys.
+    const KeyCode code = XKeysymToKeycode(mDisplay, keysym);
+    const bool shifted = code && XkbKeycodeToKeysym(mDisplay, code, 0, 0) != keysym;
+    Key(keysym, shifted ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
   }
 }
 

@@ -48,7 +48,7 @@ public:
   void Key(KeySym keysym, const std::vector<KeySym>& held = {});
   void KeyDown(KeySym keysym);
   void KeyUp(KeySym keysym);
-  // Types text of letters, digits, '.', '-', ' '.
+  // Types text of letters (capitals with Shift), digits, '.', '-', '+', ' '.
   void Type(const char* text);
 
   // The window's pixels as 0xFFRRGGBB words.

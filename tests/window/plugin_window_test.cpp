@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ constexpr clap_id kBand1Gain = ParamId::BandGain(1);
 constexpr clap_id kSplash = ParamId::kSplashScreen;
 constexpr int kBand1SwitchX = 54 + 44, kBand1SwitchY = 646 + 18;
 constexpr int kBand1GainX = 62 + 36, kBand1GainY = 790 + 36;
+constexpr int kBand1KnobX = kBand1GainX, kBand1FreqY = 686 + 36;
+constexpr int kBand1FreqLabelY = 760 + 13, kBand1GainLabelY = 864 + 13; // the values under them
+constexpr clap_id kBand1Freq = ParamId::BandFreq(1);
 constexpr int kSplashSpotX = 194, kSplashSpotY = 1030;
 // Values a host reads are normalised: gain -24..24 dB.
 constexpr double kGainDefault = 0.5;
@@ -83,6 +87,12 @@ protected:
     return value;
   }
   std::vector<std::string> Events() { return FlushParamEvents(plugin.Get()); }
+  // The host's text of the present value.
+  std::string Text(clap_id id) {
+    char text[64] = {};
+    plugin.Params()->value_to_text(plugin.Get(), id, Value(id), text, sizeof text);
+    return text;
+  }
   // Waits out the double-click time, so that the next press is a press of its own.
   void Pause() { Run(450); }
 
@@ -174,6 +184,73 @@ TEST_F(PluginWindow, BandSwitchKnobDragsWheelAndDoubleClick) {
   EXPECT_EQ(Events().back(), "end 19");
 }
 
+// Each typed entry, through the knob's right-click or its value label's right- or double-click:
+// an accepted text reaches the host as exactly one gesture with its value, and shows as the
+// host's own text of it; a refused one sends nothing and keeps the value.
+TEST_F(PluginWindow, TypedEntriesAreOneGestureEachAndRefusedOnesNothing) {
+  Open();
+  enum Opener { kKnobRightClick, kLabelRightClick, kLabelDoubleClick };
+  const struct {
+    clap_id id;
+    Opener opener;
+    const char* typed;
+    const char* shown; // value_to_text of the result; null: refused
+  } cases[] = {
+      {kBand1Gain, kKnobRightClick, "5", "+5.0 dB"},
+      {kBand1Gain, kKnobRightClick, "-4.5", "-4.5 dB"},
+      {kBand1Gain, kKnobRightClick, "+3 dB", "+3.0 dB"},
+      {kBand1Gain, kLabelRightClick, "-3.5dB", "-3.5 dB"},
+      {kBand1Gain, kLabelDoubleClick, "+13.3 dB", "+13.3 dB"},
+      {kBand1Gain, kKnobRightClick, "abc", nullptr},
+      {kBand1Gain, kKnobRightClick, "5 Hz", nullptr},
+      {kBand1Gain, kLabelRightClick, "+13.3 dB", nullptr}, // the value it has: no edit
+      {kBand1Freq, kKnobRightClick, "1k", "1000.00 Hz"},
+      {kBand1Freq, kLabelRightClick, "1.35 kHz", "1350.00 Hz"},
+      {kBand1Freq, kKnobRightClick, "500 Hz", "500.00 Hz"},
+      {kBand1Freq, kLabelDoubleClick, "1.35 k", "1350.00 Hz"},
+      {kBand1Freq, kKnobRightClick, "2500.00 Hz", "2500.00 Hz"},
+      {kBand1Freq, kKnobRightClick, "1.2.3", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    Pause();
+    const bool gain = c.id == kBand1Gain;
+    const int x = Px(kBand1KnobX), knobY = Px(gain ? kBand1GainY : kBand1FreqY);
+    const int labelY = Px(gain ? kBand1GainLabelY : kBand1FreqLabelY);
+    if (c.opener == kKnobRightClick) {
+      driver.Click(editor, x, knobY, Button3);
+    } else if (c.opener == kLabelRightClick) {
+      driver.Click(editor, x, labelY, Button3);
+    } else {
+      driver.Click(editor, x, labelY);
+      driver.Click(editor, x, labelY);
+    }
+    Run(60);
+    const std::string before = Text(c.id);
+    const double valueBefore = Value(c.id);
+    driver.Type(c.typed);
+    driver.Key(XK_Return);
+    Run(60);
+    const std::vector<std::string> events = Events();
+    if (!c.shown) {
+      EXPECT_EQ(Value(c.id), valueBefore) << "a refused text changed the value";
+      EXPECT_EQ(Text(c.id), before);
+      EXPECT_EQ(events, std::vector<std::string>{}) << "a refused text reached the host";
+      continue;
+    }
+    EXPECT_EQ(Text(c.id), c.shown);
+    char value[64];
+    std::snprintf(value, sizeof value, "value %u %.6g", c.id, Value(c.id));
+    const std::string id = std::to_string(c.id);
+    EXPECT_EQ(events, (std::vector<std::string>{"begin " + id, value, "end " + id}));
+  }
+  // The gestures are closed: a click elsewhere sends nothing more.
+  Pause();
+  driver.Click(editor, Px(kBlankX), Px(kBlankY));
+  Run(60);
+  EXPECT_EQ(Events(), std::vector<std::string>{});
+}
+
 TEST_F(PluginWindow, TypedValuesReturnEscapeAndAClickElsewhere) {
   Open();
   const int x = Px(kBand1GainX), y = Px(kBand1GainY);
@@ -183,10 +260,7 @@ TEST_F(PluginWindow, TypedValuesReturnEscapeAndAClickElsewhere) {
   driver.Key(XK_Return);
   Run(60);
   EXPECT_DOUBLE_EQ(Value(kBand1Gain), kGainMinus4_5);
-  bool valueSent = false;
-  for (const std::string& event : Events())
-    valueSent |= event.rfind("value 19", 0) == 0;
-  EXPECT_TRUE(valueSent);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"begin 19", "value 19 0.40625", "end 19"}));
 
   for (bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "a click elsewhere");
