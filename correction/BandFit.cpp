@@ -1,8 +1,8 @@
 #include "correction/BandFit.h"
 
 #include "correction/EqCurve.h"
-#include "dsp/BandMagnitude.h"
 #include "dsp/BandFilter.h"
+#include "dsp/BandMagnitude.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,27 +72,50 @@ private:
   std::vector<double> mPhi;
 };
 
+// The solver's variables of a band: frequency, gain and Q, or without Q a shelf whose Q is fixed.
+int BandVariables(const BandSetting& band, const FitFreedom& freedom) {
+  return freedom.shelfQ > 0.0 && band.kind != FilterKind::Peaking ? kParamsPerBand - 1
+                                                                  : kParamsPerBand;
+}
+
+int VariableCount(const BandPlan& start, const std::vector<int>& active,
+                  const FitFreedom& freedom) {
+  int count = freedom.out;
+  for (int b : active)
+    count += BandVariables(start.bands[b], freedom);
+  return count;
+}
+
 // The bands that are on, and out when asked, as the solver's variables.
 class FitProblem : public Eigen::DenseFunctor<double> {
 public:
   FitProblem(const GridCurve& curve, const std::vector<double>& target, const BandLimits& limits,
-             const BandPlan& start, const std::vector<int>& active, bool fitOut)
-      : DenseFunctor(int(active.size()) * kParamsPerBand + fitOut, int(curve.Points())),
-        mCurve(curve), mTarget(target), mStart(start), mActive(active), mFitOut(fitOut),
-        mOutIndex(int(active.size()) * kParamsPerBand), mFrequency{std::log(limits.frequency.min),
-                                                                   std::log(limits.frequency.max)},
+             const BandPlan& start, const std::vector<int>& active, const FitFreedom& freedom)
+      : DenseFunctor(VariableCount(start, active, freedom), int(curve.Points())), mCurve(curve),
+        mTarget(target), mStart(start), mActive(active),
+        mFreedom(freedom), mFrequency{std::log(limits.frequency.min),
+                                      std::log(limits.frequency.max)},
         mGain{limits.gain.min, limits.gain.max}, mQ{std::log(limits.q.min), std::log(limits.q.max)},
-        mOut{limits.out.min, limits.out.max} {}
+        mOut{limits.out.min, limits.out.max} {
+    int next = 0;
+    for (int b : active) {
+      mFirst.push_back(next);
+      mCount.push_back(BandVariables(start.bands[b], freedom));
+      next += mCount.back();
+    }
+    mOutIndex = next;
+  }
 
   InputType Variables() const {
     InputType x(inputs());
     for (size_t k = 0; k < mActive.size(); ++k) {
       const BandSetting& band = mStart.bands[mActive[k]];
-      x[k * kParamsPerBand] = mFrequency.Variable(std::log(band.frequency));
-      x[k * kParamsPerBand + 1] = mGain.Variable(band.gain);
-      x[k * kParamsPerBand + 2] = mQ.Variable(std::log(band.q));
+      x[mFirst[k]] = mFrequency.Variable(std::log(band.frequency));
+      x[mFirst[k] + 1] = mGain.Variable(band.gain);
+      if (mCount[k] == kParamsPerBand)
+        x[mFirst[k] + 2] = mQ.Variable(std::log(band.q));
     }
-    if (mFitOut)
+    if (mFreedom.out)
       x[mOutIndex] = mOut.Variable(mStart.out);
     return x;
   }
@@ -100,9 +123,9 @@ public:
   // Active band k at x.
   BandSetting Band(const InputType& x, size_t k) const {
     BandSetting band = mStart.bands[mActive[k]];
-    band.frequency = std::exp(mFrequency.Value(x[k * kParamsPerBand]));
-    band.gain = mGain.Value(x[k * kParamsPerBand + 1]);
-    band.q = std::exp(mQ.Value(x[k * kParamsPerBand + 2]));
+    band.frequency = std::exp(mFrequency.Value(x[mFirst[k]]));
+    band.gain = mGain.Value(x[mFirst[k] + 1]);
+    band.q = mCount[k] == kParamsPerBand ? std::exp(mQ.Value(x[mFirst[k] + 2])) : mFreedom.shelfQ;
     return band;
   }
 
@@ -110,14 +133,14 @@ public:
     BandPlan plan = mStart;
     for (size_t k = 0; k < mActive.size(); ++k)
       plan.bands[mActive[k]] = Band(x, k);
-    if (mFitOut)
+    if (mFreedom.out)
       plan.out = mOut.Value(x[mOutIndex]);
     return plan;
   }
 
   // Solver callback: the errors at x.
   int operator()(const InputType& x, ValueType& errors) const {
-    const double out = mFitOut ? mOut.Value(x[mOutIndex]) : mStart.out;
+    const double out = mFreedom.out ? mOut.Value(x[mOutIndex]) : mStart.out;
     for (Eigen::Index i = 0; i < values(); ++i)
       errors[i] = out - mTarget[i];
     for (size_t k = 0; k < mActive.size(); ++k)
@@ -133,16 +156,16 @@ public:
     for (size_t k = 0; k < mActive.size(); ++k) {
       std::fill(base.begin(), base.end(), 0.0);
       mCurve.AddBand(Band(x, k), base.data());
-      for (size_t p = 0; p < kParamsPerBand; ++p) {
+      for (int p = mFirst[k]; p < mFirst[k] + mCount[k]; ++p) {
         InputType step = x;
-        step[k * kParamsPerBand + p] += kStep;
+        step[p] += kStep;
         std::fill(moved.begin(), moved.end(), 0.0);
         mCurve.AddBand(Band(step, k), moved.data());
         for (Eigen::Index i = 0; i < values(); ++i)
-          jacobian(i, k * kParamsPerBand + p) = (moved[i] - base[i]) / kStep;
+          jacobian(i, p) = (moved[i] - base[i]) / kStep;
       }
     }
-    if (mFitOut) {
+    if (mFreedom.out) {
       const double u = x[mOutIndex];
       jacobian.col(mOutIndex).setConstant((mOut.Value(u + kStep) - mOut.Value(u)) / kStep);
     }
@@ -154,7 +177,9 @@ private:
   const std::vector<double>& mTarget;
   const BandPlan& mStart;
   const std::vector<int>& mActive;
-  bool mFitOut;
+  FitFreedom mFreedom;
+  std::vector<int> mFirst; // of each active band's variables
+  std::vector<int> mCount; // three, or two when its Q stays
   int mOutIndex;
   Bound mFrequency; // of the natural logarithm of Hz
   Bound mGain;
@@ -219,13 +244,13 @@ const SolverEffort kFinal{kFinalEvaluations, 1e-8};
 
 // One solver run over the bands that are on.
 void Solve(const GridCurve& curve, const std::vector<double>& target, const BandLimits& limits,
-           bool fitOut, const SolverEffort& effort, BandPlan& plan) {
+           const FitFreedom& freedom, const SolverEffort& effort, BandPlan& plan) {
   std::vector<int> active;
   for (int b = 0; b < kBandCount; ++b)
     if (plan.bands[b].on)
       active.push_back(b);
   const BandPlan start = plan;
-  FitProblem problem(curve, target, limits, start, active, fitOut);
+  FitProblem problem(curve, target, limits, start, active, freedom);
   FitProblem::InputType x = problem.Variables();
   Eigen::LevenbergMarquardt<FitProblem> solver(problem);
   solver.setMaxfev(effort.evaluations);
@@ -274,8 +299,8 @@ Deviation MeasureDeviation(const BandPlan& plan, double sampleRate, const LevelA
   return deviation;
 }
 
-void FitBands(const LevelAt& target, const BandLimits& limits, double sampleRate, bool fitOut,
-              BandPlan& plan) {
+void FitBands(const LevelAt& target, const BandLimits& limits, double sampleRate,
+              const FitFreedom& freedom, BandPlan& plan) {
   const std::vector<double> grid = LogGrid(sampleRate, kFitPointsPerOctave);
   std::vector<double> levels(grid.size());
   for (size_t i = 0; i < grid.size(); ++i)
@@ -293,14 +318,14 @@ void FitBands(const LevelAt& target, const BandLimits& limits, double sampleRate
   bool anyOn = false;
   for (const BandSetting& band : plan.bands)
     anyOn = anyOn || band.on;
-  if (anyOn || fitOut)
-    Solve(curve, levels, limits, fitOut, kRough, plan);
+  if (anyOn || freedom.out)
+    Solve(curve, levels, limits, freedom, kRough, plan);
   for (int b : order) {
     if (plan.bands[b].on)
       continue;
     SeedBand(curve, grid, levels, limits, plan, plan.bands[b]);
-    Solve(curve, levels, limits, fitOut, kRough, plan);
+    Solve(curve, levels, limits, freedom, kRough, plan);
   }
-  Solve(curve, levels, limits, fitOut, kFinal, plan);
+  Solve(curve, levels, limits, freedom, kFinal, plan);
   SortPeaks(plan);
 }

@@ -22,8 +22,13 @@ struct Deviation {
 // than the fit's grid, so that what falls between its points is seen too.
 Deviation MeasureDeviation(const BandPlan& plan, double sampleRate, const LevelAt& target);
 
+// What the fit may move besides the bells' three values and the shelves' frequency and gain.
+struct FitFreedom {
+  bool out;            // "out" takes part; otherwise it stays
+  double shelfQ = 0.0; // above 0, every shelf has this Q and keeps it; 0 lets the fit move it
+};
+
 // Starts from the bands of plan, switches on every band that is off (each placed first on the
-// largest error left) and fits all twelve. With fitOut, "out" takes part too; otherwise it stays.
-// The peaking bands end in order of frequency.
-void FitBands(const LevelAt& target, const BandLimits& limits, double sampleRate, bool fitOut,
-              BandPlan& plan);
+// largest error left) and fits all twelve. The peaking bands end in order of frequency.
+void FitBands(const LevelAt& target, const BandLimits& limits, double sampleRate,
+              const FitFreedom& freedom, BandPlan& plan);

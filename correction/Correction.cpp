@@ -45,11 +45,6 @@ std::string Misfits(const std::vector<Misfit>& misfits) {
   return text;
 }
 
-std::string DeviationText(const Deviation& d) {
-  return "largest deviation " + FormatNumber("%.3f dB", d.maxDb) + " at " +
-         FormatNumber("%.0f Hz", d.atHz) + ", RMS " + FormatNumber("%.3f dB", d.rmsDb);
-}
-
 // The bands that a fit from nothing starts with: shelves at the ends, bells between.
 BandPlan EmptyPlan() {
   BandPlan plan;
@@ -59,6 +54,11 @@ BandPlan EmptyPlan() {
 }
 
 } // namespace
+
+std::string DeviationText(const Deviation& d) {
+  return "largest deviation " + FormatNumber("%.3f dB", d.maxDb) + " at " +
+         FormatNumber("%.0f Hz", d.atHz) + ", RMS " + FormatNumber("%.3f dB", d.rmsDb);
+}
 
 std::string Correction::Summary() const {
   if (!fitted)
@@ -97,7 +97,7 @@ bool CorrectionFromFile(const std::string& text, const CorrectionSettings& setti
     plan.misfits = misfits;
   }
   const FileCurve target(eq, settings.sampleRate);
-  FitBands(target, limits, settings.sampleRate, true, plan);
+  FitBands(target, limits, settings.sampleRate, FitFreedom{true}, plan);
   correction.fitted = true;
   correction.deviation = MeasureDeviation(plan, settings.sampleRate, target);
   if (correction.deviation.maxDb <= settings.maxDeviationDb)
@@ -123,7 +123,7 @@ bool CorrectionFromMeasurement(const std::string& text, const CorrectionSettings
   const LevelAt target = [&points](double frequency) { return GraphicLevelDb(points, frequency); };
   BandPlan& plan = correction.plan;
   plan = EmptyPlan();
-  FitBands(target, limits, settings.sampleRate, false, plan);
+  FitBands(target, limits, settings.sampleRate, FitFreedom{false}, plan);
   correction.fitted = true;
   correction.deviation = MeasureDeviation(plan, settings.sampleRate, target);
 

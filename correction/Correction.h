@@ -31,6 +31,9 @@ struct Correction {
   std::string Summary() const;
 };
 
+// "largest deviation 0.012 dB at 2566 Hz, RMS 0.003 dB".
+std::string DeviationText(const Deviation& deviation);
+
 // Parametric EQ or GraphicEQ text. False with correction.error when it cannot be applied.
 bool CorrectionFromFile(const std::string& text, const CorrectionSettings& settings,
                         const BandLimits& limits, Correction& correction);

@@ -3,6 +3,7 @@
 #include "correction/BandPlan.h"
 #include "correction/Correction.h"
 #include "correction/EqCurve.h"
+#include "correction/FilterChain.h"
 #include "correction/Numbers.h"
 #include "dsp/BandFilter.h"
 #include "dsp/BandTypes.h"
@@ -61,13 +62,16 @@ public:
         (!mOptions.editorPng.empty() && !mPictureFile.Create(mOptions.editorPng, mError)) ||
         (!mOptions.exportParametric.empty() &&
          !mExportFile.Create(mOptions.exportParametric, mError)) ||
+        (!mOptions.exportPipeWire.empty() &&
+         !mPipeWireFile.Create(mOptions.exportPipeWire, mError)) ||
         (audio && !mAudioFile.Create(mOptions.output, mFormat.format, mError)))
       return false;
     const bool done = mHost.Load(plugin, mError) && ApplyState() && ApplyCorrection() &&
                       ApplySets() && ApplyAutoPreamp() && List() && SaveState() && ExportBands() &&
-                      DrawEditor() && (!audio || RenderAudio()) &&
+                      ExportPipeWire() && DrawEditor() && (!audio || RenderAudio()) &&
                       (mOptions.saveState.empty() || mStateFile.Commit(mError)) &&
                       (mOptions.exportParametric.empty() || mExportFile.Commit(mError)) &&
+                      (mOptions.exportPipeWire.empty() || mPipeWireFile.Commit(mError)) &&
                       (mOptions.editorPng.empty() || mPictureFile.Commit(mError)) &&
                       (!audio || mAudioFile.Commit(mError));
     mWarnings.Finish();
@@ -93,7 +97,7 @@ private:
     const std::string* reads[] = {&mOptions.input, &mOptions.state, &mOptions.parametric,
                                   &mOptions.response, &mOptions.fit};
     const std::string* writes[] = {&mOptions.output, &mOptions.saveState, &mOptions.editorPng,
-                                   &mOptions.exportParametric};
+                                   &mOptions.exportParametric, &mOptions.exportPipeWire};
     const auto same = [](const std::string* a, const std::string* b) {
       return !a->empty() && !b->empty() && (*a == *b || SameFile(*a, *b));
     };
@@ -391,6 +395,36 @@ private:
                     std::vector<uint8_t>(text.begin(), text.end()));
   }
 
+  // --export-pipewire FILE: the bands in force as PipeWire's builtin biquads can take them.
+  bool ExportPipeWire() {
+    if (mOptions.exportPipeWire.empty())
+      return true;
+    BandSetting bands[kBandCount];
+    BandLimits limits;
+    const PluginParam* out = Param("out");
+    if (!out || !ReadBands(bands) || !Limits(limits))
+      return false;
+    PipeWireVersion version;
+    const bool shelvesTakeQ =
+        ReadPipeWireVersion(mOptions.pipewireVersion, version) && ShelvesTakeQ(version);
+    const CorrectionSettings settings{mRate, 0, mOptions.maxDeviation, mOptions.lenient};
+    Correction correction;
+    const bool done = CorrectionForFilterChain(bands, mHost.PlainValue(*out), settings, limits,
+                                               shelvesTakeQ, correction);
+    const std::string& path = mOptions.exportPipeWire;
+    for (const std::string& warning : correction.warnings)
+      Warn(path + ": " + warning);
+    if (!done)
+      return Fail(path + ": " + correction.error + " (--pipewire-version " + kShelfQSinceText +
+                  " or later keeps the shelves' Q; --lenient accepts the fit, --max-deviation DB "
+                  "allows more)");
+    if (correction.fitted && correction.warnings.empty())
+      std::fprintf(mErr, "quillmoor-render: %s: shelves of Q 0.707 for PipeWire before %s, %s\n",
+                   path.c_str(), kShelfQSinceText, correction.Summary().c_str());
+    const std::string text = FilterChainConfig(correction.plan);
+    return WriteAll(mPipeWireFile, path, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
   bool SaveState() {
     if (mOptions.saveState.empty())
       return true;
@@ -504,6 +538,7 @@ private:
   AudioFormat mFormat{0, 0, 0};
   PendingFile mStateFile;
   PendingFile mExportFile;
+  PendingFile mPipeWireFile;
   OutputTarget mAudioFile;
   PendingFile mPictureFile;
   double mRate = kDefaultRate;

@@ -1,5 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
+#include "correction/FilterChain.h"
 #include "correction/Numbers.h"
 #include "tools/render/Messages.h"
 
@@ -8,7 +9,8 @@
 const char kRenderUsage[] =
     "usage: quillmoor-render [options] INPUT OUTPUT\n"
     "       quillmoor-render [options] -o DIR INPUT...\n"
-    "       quillmoor-render [options] --save-state FILE | --export-parametric FILE | --list\n"
+    "       quillmoor-render [options] --save-state FILE | --export-parametric FILE |\n"
+    "                                  --export-pipewire FILE | --list\n"
     "       quillmoor-render [options] --editor-png FILE\n"
     "       quillmoor-render --test-signal FILE\n"
     "\n"
@@ -38,6 +40,10 @@ const char kRenderUsage[] =
     "  --no-dither         round 16-bit and smaller outputs without TPDF dither\n"
     "  --save-state FILE   write the resulting state\n"
     "  --export-parametric FILE  write the resulting bands as a ParametricEQ.txt\n"
+    "  --export-pipewire FILE    write them as a PipeWire filter-chain sink, a drop-in for\n"
+    "                      ~/.config/pipewire/pipewire.conf.d/ (sink quillmoor_export)\n"
+    "  --pipewire-version V  the PipeWire it is for (default: any); before 1.3.81 the\n"
+    "                      shelves take no Q of their own and another one is fitted\n"
     "  --list              print every parameter: id, name, key, range and value\n"
     "  --editor-png FILE   draw the plug-in's editor with the resulting settings\n"
     "  --scale full|half   the picture at 1600 by 1054 (default) or 800 by 527\n"
@@ -77,6 +83,8 @@ const OptionSpec kOptions[] = {
     {"--fit", Takes::Value},
     {"--max-deviation", Takes::Value},
     {"--export-parametric", Takes::Value},
+    {"--export-pipewire", Takes::Value},
+    {"--pipewire-version", Takes::Value},
     {"--channel", Takes::Value},
     {"--lenient", Takes::Nothing},
     {"--set", Takes::Value},
@@ -118,6 +126,8 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
     o.fit = value;
   else if (name == "--export-parametric")
     o.exportParametric = value;
+  else if (name == "--export-pipewire")
+    o.exportPipeWire = value;
   else if (name == "--save-state")
     o.saveState = value;
   else if (name == "--test-signal")
@@ -178,6 +188,13 @@ bool Apply(const std::string& name, const std::string& value, RenderOptions& o,
       error = "--max-deviation takes a deviation in dB, not " + Quoted(value);
       return false;
     }
+  } else if (name == "--pipewire-version") {
+    PipeWireVersion version;
+    if (!ReadPipeWireVersion(value, version)) {
+      error = "--pipewire-version takes a version such as 1.4.2, not " + Quoted(value);
+      return false;
+    }
+    o.pipewireVersion = value;
   } else if (name == "--rate") {
     if (!Number(value, o.rate) || o.rate <= 0.0) {
       error = "--rate takes a sample rate in Hz, not " + Quoted(value);
@@ -263,10 +280,11 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
       error = "-o " + Quoted(options.outputFolder) + " needs one or more INPUT files";
       return false;
     }
-    if (!options.saveState.empty() || !options.exportParametric.empty() || options.list ||
-        !options.editorPng.empty() || !options.testSignal.empty()) {
-      error = "--save-state, --export-parametric, --list, --editor-png and --test-signal are for "
-              "single runs, not -o batches";
+    if (!options.saveState.empty() || !options.exportParametric.empty() ||
+        !options.exportPipeWire.empty() || options.list || !options.editorPng.empty() ||
+        !options.testSignal.empty()) {
+      error = "--save-state, --export-parametric, --export-pipewire, --list, --editor-png and "
+              "--test-signal are for single runs, not -o batches";
       return false;
     }
     options.batch = files;
@@ -283,16 +301,21 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
   if (!options.testSignal.empty()) {
     if (audio || !options.state.empty() || !options.parametric.empty() || !options.fit.empty() ||
         !options.sets.empty() || !options.saveState.empty() || !options.exportParametric.empty() ||
-        options.list || options.autoPreamp || options.normalize || !options.editorPng.empty()) {
+        !options.exportPipeWire.empty() || options.list || options.autoPreamp ||
+        options.normalize || !options.editorPng.empty()) {
       error = "--test-signal only writes the test signal";
       return false;
     }
     return true;
   }
-  if (!audio && options.saveState.empty() && options.exportParametric.empty() && !options.list &&
-      options.editorPng.empty()) {
+  if (!audio && options.saveState.empty() && options.exportParametric.empty() &&
+      options.exportPipeWire.empty() && !options.list && options.editorPng.empty()) {
     error = "nothing to do: give INPUT OUTPUT, --save-state FILE, --export-parametric FILE, "
-            "--list or --editor-png FILE";
+            "--export-pipewire FILE, --list or --editor-png FILE";
+    return false;
+  }
+  if (!options.pipewireVersion.empty() && options.exportPipeWire.empty()) {
+    error = "--pipewire-version is for the filter-chain of --export-pipewire FILE";
     return false;
   }
   if (!options.parametric.empty() && !options.fit.empty()) {

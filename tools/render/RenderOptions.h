@@ -16,6 +16,8 @@ struct RenderOptions {
   std::string parametric;
   std::string fit;              // a measurement CSV to fit the bands to
   std::string exportParametric; // where the bands in force go as a ParametricEQ.txt
+  std::string exportPipeWire;   // where they go as a PipeWire filter-chain sink
+  std::string pipewireVersion;  // the PipeWire the filter-chain is for, empty for any
   std::string saveState;
   std::string testSignal;
   std::string editorPng;
