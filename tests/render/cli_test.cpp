@@ -54,6 +54,11 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
     fourteen += "Filter: ON PK Fc " + std::to_string(100 + 1300 * i) + " Hz Gain 6 dB Q 8\n";
   dir.Write("fourteen.txt", fourteen);
   dir.Write("q018.txt", "Filter: ON PK Fc 300 Hz Gain -3 dB Q 0.18\n");
+  // Every band taken, and a resonant shelf that PipeWire's fixed-Q shelves cannot follow.
+  std::string resonantShelf = "Filter: ON LSC Fc 200 Hz Gain -24 dB Q 12\n";
+  for (int hz : {50, 90, 160, 300, 550, 1000, 1800, 3300, 6000, 11000, 19000})
+    resonantShelf += "Filter: ON PK Fc " + std::to_string(hz) + " Hz Gain 6 dB Q 8\n";
+  dir.Write("resonant shelf.txt", resonantShelf);
   dir.Write("raw.csv", "frequency,raw\n20,-6.9\n21,-6.8\n");
   dir.Write("badrow.csv", "frequency,equalization\n20,6.0\n21,six\n");
   ASSERT_TRUE(
@@ -127,6 +132,19 @@ TEST(RenderCli, EachBadInputIsOneErrorLineAndWritesNothing) {
       {"a bad job count", {"-j", "0", "-o", "@", in}, "-j takes a number of files at once"},
       {"a level above full scale", {"--normalize=+3", in, out}, "at or below 0, not \"+3\""},
       {"a single-run option in a batch", {"--list", "-o", "@", in}, "are for single runs"},
+      {"a filter-chain in a batch",
+       {"--export-pipewire", "@/q.conf", "-o", "@", in},
+       "are for single runs"},
+      {"no PipeWire version",
+       {"--export-pipewire", "@/q.conf", "--pipewire-version", "1.x", in, out},
+       "--pipewire-version takes a version such as 1.4.2, not \"1.x\""},
+      {"a PipeWire version without a filter-chain",
+       {"--pipewire-version", "1.4", in, out},
+       "--pipewire-version is for the filter-chain of --export-pipewire FILE"},
+      {"a shelf that PipeWire's cannot follow",
+       {"--parametric", "@/resonant shelf.txt", "--export-pipewire", "@/q.conf", in, out},
+       "@/q.conf: PipeWire before 1.3.81 gives its shelves Q 0.707, not band 1's low shelf of "
+       "Q 12; the closest fit of the twelve bands has a largest deviation "},
       {"several inputs without a folder", {in, in, out}, "several inputs take -o DIR"},
       {"a list into the audio", {"--list", in, "-"}, "which OUTPUT - takes for the audio"},
       {"state refused after the output opened",

@@ -4,7 +4,7 @@
 #include "dsp/BandFilter.h"
 
 inline BandFilter DesignedBand(int type, double frequency, double gain, double Q,
-                              double sampleRate = 48000.0) {
+                               double sampleRate = 48000.0) {
   BandFilter band;
   band.type = type;
   band.frequency = frequency;
