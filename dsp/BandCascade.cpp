@@ -24,8 +24,8 @@ double OutputFactor(double outGainDb) {
 
 } // namespace
 
-void ProcessCascadeReference(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
-                             double** inputs, double** outputs, int nFrames) {
+void ProcessCascadeReference(BandFilter* bands, const uint8_t* bandOn, bool bypass,
+                             double outGainDb, double** inputs, double** outputs, int nFrames) {
   for (int i = 0; i < nFrames; ++i) {
     for (int channel = 0; channel < 2; ++channel) {
       double x = inputs[channel][i];

@@ -22,5 +22,5 @@ void RecoverNonFiniteHistories(BandFilter* bands);
 
 // Any thread. The plain loop: per sample, per channel, band after band, the gain factor computed
 // for every sample. Kept to hold the fast loop against.
-void ProcessCascadeReference(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
-                             double** inputs, double** outputs, int nFrames);
+void ProcessCascadeReference(BandFilter* bands, const uint8_t* bandOn, bool bypass,
+                             double outGainDb, double** inputs, double** outputs, int nFrames);

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "clap/IClapPlugin.h"
-#include "framework/Containers.h"
 #include "dsp/BandCascade.h"
 #include "dsp/BandFilter.h"
+#include "framework/Containers.h"
 #include "plugin/editor/GraphData.h"
 #include "response/FrequencyGrid.h"
 

@@ -4,11 +4,11 @@
 
 #include "plugin/QuillmoorPlugin.h"
 
+#include "correction/Correction.h"
+#include "dsp/BandTypes.h"
 #include "framework/IEditor.h"
 #include "framework/IParam.h"
 #include "graphics/IControls.h"
-#include "correction/Correction.h"
-#include "dsp/BandTypes.h"
 #include "response/FreqResponseReader.h"
 
 #include <algorithm>

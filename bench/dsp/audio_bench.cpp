@@ -6,10 +6,10 @@
 // whether the plug-in's 64-bit output is the reference's to the bit; and the per-block check
 // for non-finite histories alone.
 #include "bench/dsp/LadspaPeer.h"
-#include "framework/Denormals.h"
 #include "dsp/BandCascade.h"
 #include "dsp/BandKernels.h"
 #include "dsp/BandTypes.h"
+#include "framework/Denormals.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 

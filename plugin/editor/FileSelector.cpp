@@ -5,8 +5,7 @@
 
 #include <mutex>
 
-FileSelector::FileSelector(IAudioPlugin* plug, int x, int y, int paramIdx,
-                               const IBitmap* bitmap)
+FileSelector::FileSelector(IAudioPlugin* plug, int x, int y, int paramIdx, const IBitmap* bitmap)
     : IContactControl(plug, x, y, paramIdx, bitmap) {}
 
 void FileSelector::OnMouseUp(int, int, IMouseMod) {

@@ -5,9 +5,9 @@
 // never see a torn number, and the redraw the change requests shows the new ones. The audio loop
 // keeps its own plain band records and never waits for the editor.
 
-#include "framework/RelaxedAtomic.h"
 #include "dsp/BandCascade.h"
 #include "dsp/BandFilter.h"
+#include "framework/RelaxedAtomic.h"
 #include "response/FrequencyGrid.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "plugin/editor/ResponseGraph.h"
 
-#include "graphics/IGraphics.h"
 #include "dsp/BandMagnitude.h"
+#include "graphics/IGraphics.h"
 #include "plugin/editor/GraphGeometry.h"
 #include "plugin/editor/GraphStyle.h"
 #include "raster/RasterFont.h"
@@ -58,10 +58,11 @@ const double* GridFrequencies() {
 } // namespace
 
 ResponseGraph::ResponseGraph(IAudioPlugin* plug, int left, int top, int width, int height,
-                       const GraphByte (&bandOn)[kNumBands],
-                       const GraphByte (&graphViews)[kNumGraphViews], const GraphValue& targetLevel,
-                       const GraphByte& bypass, const GraphBand (&bands)[kNumBands],
-                       const GraphValue (&response)[kGraphPoints])
+                             const GraphByte (&bandOn)[kNumBands],
+                             const GraphByte (&graphViews)[kNumGraphViews],
+                             const GraphValue& targetLevel, const GraphByte& bypass,
+                             const GraphBand (&bands)[kNumBands],
+                             const GraphValue (&response)[kGraphPoints])
     : IControl(plug, -1, IRECT(left, top, left + width, top + height)), mBandOn(bandOn),
       mGraphViews(graphViews), mTargetLevel(targetLevel), mBypass(bypass), mBands(bands),
       mResponse(response), mWidth(width), mHeight(height), mLeft(left), mTop(top),

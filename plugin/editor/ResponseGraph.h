@@ -16,9 +16,9 @@ public:
   // Main thread, the plug-in's constructor. bandOn, graphViews and bypass hold 1 for on, shown
   // and bypassed; targetLevel is in dB; response holds dB at each point of the frequency grid.
   ResponseGraph(IAudioPlugin* plug, int left, int top, int width, int height,
-             const GraphByte (&bandOn)[kNumBands], const GraphByte (&graphViews)[kNumGraphViews],
-             const GraphValue& targetLevel, const GraphByte& bypass,
-             const GraphBand (&bands)[kNumBands], const GraphValue (&response)[kGraphPoints]);
+                const GraphByte (&bandOn)[kNumBands], const GraphByte (&graphViews)[kNumGraphViews],
+                const GraphValue& targetLevel, const GraphByte& bypass,
+                const GraphBand (&bands)[kNumBands], const GraphValue (&response)[kGraphPoints]);
 
   // Editor thread, inside the core's Draw.
   void Draw(IGraphics* graphics) override;

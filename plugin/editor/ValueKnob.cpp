@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-ValueKnob::ValueKnob(IAudioPlugin* plug, int x, int y, int paramIdx,
-                                         const IBitmap* plate)
+ValueKnob::ValueKnob(IAudioPlugin* plug, int x, int y, int paramIdx, const IBitmap* plate)
     : IKnobMultiControl(plug, x, y, paramIdx, plate),
       mShadowStyle(34, IColor(0x32000000), "Bahnschrift", 0, kAlignCentre),
       mTextStyle(34, IColor(0xFFDCDCDC), "Bahnschrift", 0, kAlignCentre) {}

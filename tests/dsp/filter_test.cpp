@@ -1,5 +1,5 @@
-#include "dsp/BandMagnitude.h"
 #include "dsp/BandFilter.h"
+#include "dsp/BandMagnitude.h"
 #include "tests/support/DesignedBand.h"
 
 #include <cmath>
@@ -114,7 +114,7 @@ TEST(BandFilter, UpdateKeepsHistoriesAndUnknownTypeKeepsCoefficients) {
   EXPECT_DOUBLE_EQ(band.w0, 4000.0 * kTwoPi / 48000.0) << "w0 follows the new frequency";
   EXPECT_DOUBLE_EQ(band.alpha, std::sin(band.w0) / 1.42);
   const double BandFilter::*coefficients[] = {&BandFilter::b0, &BandFilter::b1, &BandFilter::b2,
-                                             &BandFilter::a0, &BandFilter::a1, &BandFilter::a2};
+                                              &BandFilter::a0, &BandFilter::a1, &BandFilter::a2};
   for (auto c : coefficients)
     EXPECT_EQ(band.*c, before.*c) << "type 3 must leave the coefficients as they were";
   for (int channel = 0; channel < 2; ++channel) {

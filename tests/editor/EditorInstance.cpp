@@ -1,8 +1,8 @@
 #include "tests/editor/EditorInstance.h"
 
 #include "graphics/IControls.h"
-#include "plugin/editor/ResponsePath.h"
 #include "plugin/editor/FileSelector.h"
+#include "plugin/editor/ResponsePath.h"
 #include "tests/support/ParamEvents.h"
 #include "tests/support/ParamIds.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// One Quillmoor instance with its editor, for the editor's tests: QuillmoorPlugin as the factory makes
-// it, initialised and activated through its own clap_plugin, its graphics core driven as the
+// One Quillmoor instance with its editor, for the editor's tests: QuillmoorPlugin as the factory
+// makes it, initialised and activated through its own clap_plugin, its graphics core driven as the
 // window would drive it, and the events a host receives from the real "clap.params" flush.
 
 #include "graphics/IGraphics.h"

@@ -4,7 +4,7 @@
 
 GraphScene::GraphScene(int scale) {
   graph = new ResponseGraph(nullptr, 0, 0, kGraphW, kGraphH, bandOn, views, target, bypass, bands,
-                         response);
+                            response);
   legend = new GraphLegend(nullptr, 1356, 24, 164, 24);
   graphics.AttachControl(graph);
   graphics.AttachControl(legend);

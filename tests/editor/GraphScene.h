@@ -3,9 +3,9 @@
 // Linux graphics core with the built-in fonts into an off-screen bitmap of the graph's size.
 
 #include "platform/linux/IGraphicsLinux.h"
-#include "plugin/editor/ResponseGraph.h"
 #include "plugin/editor/GraphData.h"
 #include "plugin/editor/GraphLegend.h"
+#include "plugin/editor/ResponseGraph.h"
 #include "tests/support/DesignedBand.h"
 
 constexpr int kGraphW = 1600;

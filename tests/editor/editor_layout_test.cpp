@@ -1,11 +1,11 @@
 // The editor as the plug-in builds it: its controls in their order and places, and its images and
 // fonts carried inside the built Quillmoor.clap itself.
 #include "graphics/IControls.h"
-#include "plugin/editor/ResponseGraph.h"
 #include "plugin/editor/EditorResources.h"
-#include "plugin/editor/GraphLegend.h"
-#include "plugin/editor/ValueKnob.h"
 #include "plugin/editor/FileSelector.h"
+#include "plugin/editor/GraphLegend.h"
+#include "plugin/editor/ResponseGraph.h"
+#include "plugin/editor/ValueKnob.h"
 #include "tests/editor/EditorInstance.h"
 #include "tests/raster/RasterTestSupport.h"
 

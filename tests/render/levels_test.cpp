@@ -1,8 +1,8 @@
 // What quillmoor-render does to levels: overs counted and reported against an independent run of
 // the band's formula, --normalize, rounding and dither of integer outputs measured for bias and
 // noise floor, and input samples that are no number or infinite.
-#include "framework/Denormals.h"
 #include "dsp/BandFilter.h"
+#include "framework/Denormals.h"
 #include "tests/render/RunTool.h"
 
 #include <gtest/gtest.h>
