@@ -10,6 +10,7 @@ extern const clap_plugin_params kClapParams;
 extern const clap_plugin_state kClapState;
 extern const clap_plugin_audio_ports kClapAudioPorts;
 extern const clap_plugin_latency kClapLatency;
+extern const clap_plugin_tail kClapTail;
 extern const clap_plugin_render kClapRender;
 extern const clap_plugin_note_ports kClapNotePorts;
 extern const clap_plugin_note_name kClapNoteName;

@@ -82,6 +82,8 @@ const void* PluginGetExtension(const clap_plugin* plugin, const char* id) noexce
     return &kClapAudioPorts;
   if (!std::strcmp(id, CLAP_EXT_LATENCY))
     return &kClapLatency;
+  if (!std::strcmp(id, CLAP_EXT_TAIL))
+    return &kClapTail;
   if (!std::strcmp(id, CLAP_EXT_RENDER))
     return &kClapRender;
   if (!std::strcmp(id, CLAP_EXT_NOTE_PORTS))

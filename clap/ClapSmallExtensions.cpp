@@ -1,4 +1,4 @@
-// "clap.latency", "clap.render", "clap.note-ports" and "clap.note-name".
+// "clap.latency", "clap.tail", "clap.render", "clap.note-ports" and "clap.note-name".
 #include "clap/ClapExtensions.h"
 #include "clap/IClapPlugin.h"
 
@@ -7,6 +7,12 @@
 uint32_t IClapPlugin::LatencyGet() {
   ScopedLock lock(GetMutex());
   return GetLatency() > 0 ? uint32_t(GetLatency()) : 0;
+}
+
+void IClapPlugin::SetTailFrames(uint32_t frames, bool tellHost) {
+  // The host's pointer is taken in init: before it, the host may not be called.
+  if (mTailFrames.exchange(frames, std::memory_order_relaxed) != frames && tellHost && mTailChanged)
+    mTailChanged(mHost);
 }
 
 bool IClapPlugin::RenderSet(clap_plugin_render_mode mode) {
@@ -71,6 +77,20 @@ uint32_t LatencyGet(const clap_plugin* plugin) noexcept {
 } // namespace
 
 const clap_plugin_latency kClapLatency = {LatencyGet};
+
+// ---- clap_plugin_tail ----
+
+namespace {
+
+// Main or audio thread.
+uint32_t TailGet(const clap_plugin* plugin) noexcept {
+  IClapPlugin* self = IClapPlugin::FromClap(plugin);
+  return self ? self->TailGet() : 0;
+}
+
+} // namespace
+
+const clap_plugin_tail kClapTail = {TailGet};
 
 // ---- clap_plugin_render ----
 

@@ -107,6 +107,7 @@ bool IClapPlugin::ClapInit() {
     mChecks.Connect();
     mRequestFlush = nullptr;
     mRescan = nullptr;
+    mTailChanged = nullptr;
     if (mHost && mHost->get_extension) {
       const auto* params =
           static_cast<const clap_host_params*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
@@ -114,6 +115,9 @@ bool IClapPlugin::ClapInit() {
         mRequestFlush = params->request_flush;
         mRescan = params->rescan;
       }
+      if (const auto* tail =
+              static_cast<const clap_host_tail*>(mHost->get_extension(mHost, CLAP_EXT_TAIL)))
+        mTailChanged = tail->changed;
     }
     SetLifecycle(Lifecycle::kInitialised);
     OnHostInit();

@@ -28,6 +28,10 @@ public:
   // The instance behind a clap_plugin of this binding, or null when the host hands over garbage.
   static IClapPlugin* FromClap(const clap_plugin* plugin);
 
+  // Publishes the frames of output that follow the last input, what "clap.tail" answers. From the
+  // audio thread with tellHost, which tells the host when they changed; from the main thread while
+  // the audio does not run without it (the host asks after activate).
+  void SetTailFrames(uint32_t frames, bool tellHost);
   // Any thread: asks the host for a main-thread callback, which arrives as OnHostCallback.
   void RequestHostCallback();
   // Main thread, no lock held: after init, after every state load, and whenever the host answers
@@ -109,6 +113,8 @@ public:
   // Main thread; lock taken.
   uint32_t LatencyGet();
   bool RenderSet(clap_plugin_render_mode mode);
+  // Main or audio thread, no lock: the tail the plug-in last published.
+  uint32_t TailGet() const { return mTailFrames.load(std::memory_order_relaxed); }
   // Main thread, no lock (constant flags).
   uint32_t NotePortsCount(bool isInput);
   bool NotePortsGet(uint32_t index, bool isInput, clap_note_port_info* info);
@@ -157,7 +163,24 @@ private:
   // Main thread, no lock: what was deferred to it (a rescan, OnHostCallback's work, debug lines).
   void RunMainThreadWork();
 
-  void ApplyInputEvents(const clap_input_events* in, uint32_t nFrames);
+  // The host's buffers of one process call, as the pieces between its events take them.
+  struct HostBlock {
+    uint32_t nFrames = 0;
+    bool use64 = true;
+    double** in64 = nullptr;
+    double** out64 = nullptr;
+    float** in32 = nullptr;
+    float** out32 = nullptr;
+    int nIn = 0;
+    int nOut = 0;
+    clap_audio_buffer* output = nullptr; // the first output port, for its constant_mask
+    bool silentInput = false;
+    bool allSkipped = true; // no piece ran the audio: the output is silence throughout
+  };
+  HostBlock TakeHostBlock(const clap_process* process, uint32_t nFrames);
+  // Applies the events in order, running the audio up to each one that changes it; returns the
+  // frame the audio has reached.
+  uint32_t ApplyInputEvents(const clap_input_events* in, HostBlock& block);
   void ApplyEvent(const clap_event_header* header);
   void ApplyParamValue(const char* function, const clap_event_param_value* event);
   void ApplyNote(const clap_event_note* event, bool on);
@@ -167,9 +190,10 @@ private:
   void WriteQueuedEvents(const char* function, const clap_output_events* out);
   void QueueParamEvent(int paramIdx, uint32_t kind, bool lock);
   double HostValue(int paramIdx);
-  void RunAudio(const clap_process* process, uint32_t nFrames);
+  // Frames [begin, end) of the block.
+  void RunAudio(HostBlock& block, uint32_t begin, uint32_t end);
   template <class Sample>
-  void RunAudioSlices(Sample** in, int nIn, Sample** out, int nOut, uint32_t nFrames);
+  void RunAudioSlices(Sample** in, int nIn, Sample** out, int nOut, uint32_t begin, uint32_t end);
   void ProcessSlice(double** in, int nIn, double** out, int nOut, int nFrames);
   void ProcessSlice(float** in, int nIn, float** out, int nOut, int nFrames);
 
@@ -188,6 +212,8 @@ private:
   void (*mRequestFlush)(const clap_host* host) = nullptr;
   void (*mRescan)(const clap_host* host, clap_param_rescan_flags flags) = nullptr;
   bool (*mRequestResize)(const clap_host* host, uint32_t width, uint32_t height) = nullptr;
+  void (*mTailChanged)(const clap_host* host) = nullptr;
+  std::atomic<uint32_t> mTailFrames{0};
   clap_xwnd mParentWindow = 0;
   uint32_t mEditorWidth = 0;
   uint32_t mEditorHeight = 0;

@@ -77,6 +77,17 @@ public:
   virtual void OnPresetRestored(int presetIdx) { (void)presetIdx; }
   // Audio thread, lock held. The base passes input i to output i and zeroes further outputs.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
+  // Audio thread, lock held, before a stretch of silent input: true when silence in gives
+  // silence out for as long as it lasts (nothing is left of the tail), so the stretch need not
+  // run. The base never says so.
+  virtual bool IsTailSilent() { return false; }
+  // Audio thread, lock held, after every block: the place for work once per block. True when the
+  // input was silent and the output stays silent until the input is not (the host may stop
+  // calling process until then). The base never sleeps.
+  virtual bool OnBlockEnd(bool silentInput) {
+    (void)silentInput;
+    return false;
+  }
   // Editor thread: the base always asks for full scale.
   virtual bool OnEditorRescale(int scale);
   // Editor thread.

@@ -34,6 +34,12 @@ void RequestFlush(const clap_host* host) {
 }
 const clap_host_params kHostParams = {Rescan, Clear, RequestFlush};
 
+// Audio thread, as CLAP demands: counted only.
+void TailChanged(const clap_host* host) {
+  ++static_cast<ClapHost*>(host->host_data)->tailChangedCount;
+}
+const clap_host_tail kHostTail = {TailChanged};
+
 // Any thread: the answers the owner chose, whatever thread asks.
 bool IsMainThread(const clap_host* host) {
   return static_cast<ClapHost*>(host->host_data)->options.isMainThread;
@@ -84,6 +90,8 @@ const void* ClapHost::GetExtension(const clap_host* host, const char* id) {
     return &hostLog;
   if (self->options.offerThreadCheck && !std::strcmp(id, CLAP_EXT_THREAD_CHECK))
     return &kHostThreadCheck;
+  if (!std::strcmp(id, CLAP_EXT_TAIL))
+    return &kHostTail;
   return nullptr;
 }
 

@@ -50,6 +50,7 @@ public:
   int requestCallbackCount = 0;
   int requestProcessCount = 0;
   int requestRestartCount = 0;
+  int tailChangedCount = 0; // "clap.tail", always offered
   int rescanCount = 0;
   // The flags of every rescan, and how many came on another thread than the one that made this
   // host (its main thread).

@@ -56,6 +56,8 @@ public:
   void OnParamChange(int paramIdx) override;
   // Audio thread, lock held.
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+  bool IsTailSilent() override;
+  bool OnBlockEnd(bool silentInput) override;
   // Main thread, lock held (state save and load, presets).
   bool SerializePreset(StateChunk* chunk) override;
   int UnserializePreset(const StateChunk* chunk, int startPos) override;
@@ -83,6 +85,8 @@ private:
   void OnBandValueChange(int paramIdx);
   // Lock held: redesigns band k and publishes it to the graph.
   void RedesignBand(int k);
+  // Lock held: which bands run, as the cascade takes them.
+  void RunningBands(uint8_t* bandOn) const;
   void RequestResponseReload();
   // Main thread, no lock held: a picked file that holds parametric EQ or GraphicEQ lines is
   // applied to the bands (fitted where they cannot take it exactly) and the status label says
@@ -115,6 +119,9 @@ private:
 
   // The audio loop's band records, and what the graph reads of them.
   BandFilter mBands[kNumBands];
+  // Set by every reaction that changes which bands run or how; the tail is measured again at the
+  // end of the block.
+  bool mTailChanged = true;
   GraphBand mGraphBands[kNumBands];
   GraphValue mResponse[kGraphPoints];
   // Set under the lock by a reaction that needs the file read again; OnHostCallback reads it. A new

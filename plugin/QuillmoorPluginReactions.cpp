@@ -34,6 +34,7 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
     return;
   if (paramIdx < kParamGraphViews) {
     mBandOn[paramIdx].Set(BoolValue(paramIdx));
+    mTailChanged = true;
     // A switched-off band's values read as inactive.
     for (ITextControl* label : mBandLabels[paramIdx])
       if (label)
@@ -95,6 +96,7 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
     break;
   case kParamBypass:
     mBypass.Set(BoolValue(paramIdx));
+    mTailChanged = true;
     RedrawGraph();
     DebugLog("bypassEQ: [%s]", mBypass.Get() ? "true" : "false");
     break;
@@ -129,6 +131,7 @@ void QuillmoorPlugin::OnBandValueChange(int paramIdx) {
 
 void QuillmoorPlugin::RedesignBand(int k) {
   UpdateCoefficients(mBands[k]);
+  mTailChanged = true;
   mGraphBands[k].Publish(mBands[k]);
 }
 

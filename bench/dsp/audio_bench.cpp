@@ -50,10 +50,43 @@ std::vector<double> Noise(uint32_t seed, int frames) {
   return s;
 }
 
+// Host automation of every band value, frequency, gain and Q of each band: 36 events per block
+// over `times` distinct frames evenly spaced from frame 0 (1: all at the block's start, as hosts
+// that automate per block send them; 36: each at a frame of its own), the values moving a little
+// from block to block (two lists in turn), so that each one redesigns its band.
+constexpr int kAutomatedValues = kNumBands * 3;
+
+void AddAutomation(InputEvents& events, bool raised, int times) {
+  const double step = raised ? 1.0 / 96.0 : 0.0;
+  for (int j = 0; j < kAutomatedValues; ++j) {
+    const int band = j / 3 + 1;
+    const uint32_t time = uint32_t(j * times / kAutomatedValues * (kBlock / times));
+    switch (j % 3) {
+    case 0:
+      events.Add(ParamValueEvent(time, ParamId::BandFreq(band), (j / 3 + 0.5) / kNumBands + step));
+      break;
+    case 1:
+      events.Add(
+          ParamValueEvent(time, ParamId::BandGain(band), NormalisedGain(BandGainDb(j / 3)) + step));
+      break;
+    default:
+      events.Add(ParamValueEvent(time, ParamId::BandQ(band), 0.3 + step));
+      break;
+    }
+  }
+}
+
 // One plug-in instance, ready, with the bench's settings applied by its first block.
 template <class Sample> class PluginRun {
 public:
-  PluginRun() : mPlugin(mHost), mIn(2, kBlock), mOut(2, kBlock) {}
+  // automatedTimes 0: no automation.
+  explicit PluginRun(int automatedTimes = 0)
+      : mPlugin(mHost), mIn(2, kBlock), mOut(2, kBlock), mAutomated(automatedTimes > 0) {
+    if (mAutomated) {
+      AddAutomation(mAutomation[0], false, automatedTimes);
+      AddAutomation(mAutomation[1], true, automatedTimes);
+    }
+  }
 
   bool Ready() {
     if (!mPlugin.Get() || !mPlugin.Ready(kRate, kBlock))
@@ -68,7 +101,9 @@ public:
 
   void Process() {
     OutputEvents pushed;
-    clap_process process = MakeProcess(kBlock, mIn, mOut, mFirst ? mSettings : mNoEvents, pushed);
+    const InputEvents& events =
+        mFirst ? mSettings : (mAutomated ? mAutomation[mBlocks++ % 2] : mNoEvents);
+    clap_process process = MakeProcess(kBlock, mIn, mOut, events, pushed);
     mFirst = false;
     mPlugin->process(mPlugin.Get(), &process);
   }
@@ -77,8 +112,10 @@ private:
   TestHost mHost;
   TestPlugin mPlugin;
   AudioPort<Sample> mIn, mOut;
-  InputEvents mSettings, mNoEvents;
+  InputEvents mSettings, mNoEvents, mAutomation[2];
   bool mFirst = true;
+  bool mAutomated;
+  unsigned mBlocks = 0;
 };
 
 void DesignBands(BandFilter* bands) {
@@ -118,8 +155,8 @@ template <class Sample> void Fill(Sample* dst, const std::vector<double>& src) {
 
 // ---- The runs ----
 
-template <class Sample> void BM_Plugin(benchmark::State& state) {
-  PluginRun<Sample> run;
+template <class Sample> void BM_Plugin(benchmark::State& state, int automatedTimes) {
+  PluginRun<Sample> run(automatedTimes);
   if (!run.Ready()) {
     state.SkipWithError("the plug-in did not load or activate");
     return;
@@ -269,6 +306,9 @@ void PrintSummary(const std::map<std::string, double>& ns) {
   ratio("peer", "plug-in 64-bit");
   ratio("peer", "plug-in 32-bit");
   ratio("history check", "plug-in 64-bit");
+  ratio("automated at 1 frame", "plug-in 64-bit");
+  ratio("automated at 8 frames", "plug-in 64-bit");
+  ratio("automated at 36 frames", "plug-in 64-bit");
 }
 
 } // namespace
@@ -283,8 +323,11 @@ int main(int argc, char** argv) {
     std::printf("peer: lsp-plugins-ladspa is not installed; not timed\n");
 
   std::vector<benchmark::internal::Benchmark*> runs = {
-      benchmark::RegisterBenchmark("plug-in 64-bit", BM_Plugin<double>),
-      benchmark::RegisterBenchmark("plug-in 32-bit", BM_Plugin<float>),
+      benchmark::RegisterBenchmark("plug-in 64-bit", BM_Plugin<double>, 0),
+      benchmark::RegisterBenchmark("plug-in 32-bit", BM_Plugin<float>, 0),
+      benchmark::RegisterBenchmark("automated at 1 frame", BM_Plugin<double>, 1),
+      benchmark::RegisterBenchmark("automated at 8 frames", BM_Plugin<double>, 8),
+      benchmark::RegisterBenchmark("automated at 36 frames", BM_Plugin<double>, 36),
       benchmark::RegisterBenchmark("reference loop", BM_Loop, nullptr),
       benchmark::RegisterBenchmark("stereo kernel", BM_Loop, ProcessBandsStereo),
       benchmark::RegisterBenchmark("history check", BM_HistoryCheck)};

@@ -19,5 +19,6 @@
 #include "clap/abi/ext/posix-fd-support.h"
 #include "clap/abi/ext/render.h"
 #include "clap/abi/ext/state.h"
+#include "clap/abi/ext/tail.h"
 #include "clap/abi/ext/thread-check.h"
 #include "clap/abi/ext/timer-support.h"

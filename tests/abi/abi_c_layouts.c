@@ -63,5 +63,7 @@ const struct AbiCLayout kAbiCLayouts[] = {
     LAYOUT(clap_host_posix_fd_support),
     LAYOUT(clap_host_log),
     LAYOUT(clap_host_thread_check),
+    LAYOUT(clap_plugin_tail),
+    LAYOUT(clap_host_tail),
 };
 const size_t kAbiCLayoutCount = sizeof kAbiCLayouts / sizeof kAbiCLayouts[0];

@@ -308,6 +308,10 @@ const std::vector<Measured> kMeasured = {
     STRUCT(clap_host_thread_check),
     MEMBER(clap_host_thread_check, is_main_thread),
     MEMBER(clap_host_thread_check, is_audio_thread),
+    STRUCT(clap_plugin_tail),
+    MEMBER(clap_plugin_tail, get),
+    STRUCT(clap_host_tail),
+    MEMBER(clap_host_tail, changed),
 };
 
 struct ConstantValue {
@@ -425,6 +429,7 @@ const std::vector<ConstantValue> kConstants = {
     TEXT(CLAP_EXT_POSIX_FD_SUPPORT),
     TEXT(CLAP_EXT_LOG),
     TEXT(CLAP_EXT_THREAD_CHECK),
+    TEXT(CLAP_EXT_TAIL),
     TEXT(CLAP_WINDOW_API_X11),
     TEXT(CLAP_WINDOW_API_COCOA),
     TEXT(CLAP_WINDOW_API_WIN32),
@@ -511,7 +516,7 @@ size_t SizeOfFactType(const std::string& type, const std::vector<FactStruct>& st
 }
 
 TEST(ClapAbi, FactsAreReadable) {
-  EXPECT_EQ(ReadLayouts().size(), 49u) << "layout facts missing from " QUILLMOOR_TEST_DATA "/abi";
+  EXPECT_EQ(ReadLayouts().size(), 51u) << "layout facts missing from " QUILLMOOR_TEST_DATA "/abi";
   EXPECT_EQ(ReadLines("clap-1.1.10-constants.txt").size(), kConstants.size())
       << "constant facts missing from " QUILLMOOR_TEST_DATA "/abi";
 }

@@ -118,7 +118,7 @@ TEST(ClapLifecycle, GetExtensionOffersExactlyTheBindingsExtensions) {
       {CLAP_EXT_PARAMS, true},      {CLAP_EXT_STATE, true},  {CLAP_EXT_AUDIO_PORTS, true},
       {CLAP_EXT_LATENCY, true},     {CLAP_EXT_RENDER, true}, {CLAP_EXT_NOTE_NAME, true},
       {CLAP_EXT_NOTE_PORTS, false}, {CLAP_EXT_GUI, false},   {"clap.params ", false},
-      {"CLAP.PARAMS", false},       {"clap.tail", false},    {"", false},
+      {"CLAP.PARAMS", false},       {CLAP_EXT_TAIL, true},   {"", false},
   };
   SpyFixture f;
   for (const Case& c : cases)

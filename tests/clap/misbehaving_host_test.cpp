@@ -106,13 +106,12 @@ TEST(MisbehavingHost, AudioBuffersOfEveryWrongShapeAreSafe) {
     OutputEvents pushed;
     clap_process process = MakeProcess(c.frames, c.noInput ? nullptr : in.Buffer(),
                                        c.noOutput ? nullptr : out.Buffer(), events, pushed);
-    EXPECT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE) << c.name;
+    EXPECT_TRUE(Processed(plugin->process(plugin.Get(), &process))) << c.name;
     EXPECT_TRUE(AllFinite(out, c.outChannels, c.frames)) << c.name;
   }
   clap_process nothing = {};
   nothing.frames_count = 64;
-  EXPECT_EQ(plugin->process(plugin.Get(), &nothing), CLAP_PROCESS_CONTINUE)
-      << "no ports, no event lists";
+  EXPECT_TRUE(Processed(plugin->process(plugin.Get(), &nothing))) << "no ports, no event lists";
 }
 
 TEST(MisbehavingHost, CallsWithNullPointersAreRefused) {
@@ -141,7 +140,7 @@ TEST(MisbehavingHost, HostWithoutExtensionsStillWorks) {
   events.Add(ParamValueEvent(0, 999, 0.5));
   OutputEvents pushed;
   clap_process process = MakeProcess(128, in, out, events, pushed);
-  EXPECT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
+  EXPECT_TRUE(Processed(plugin->process(plugin.Get(), &process)));
   EXPECT_EQ(host.requestFlushCount, 0);
 }
 

@@ -32,7 +32,7 @@ struct Block {
   OutputEvents pushed;
 };
 
-TEST(ClapProcess, EventsBeforeTheBlockEndApplyInOrderBeforeTheAudio) {
+TEST(ClapProcess, EventsApplyInOrderFromTheirOwnFrames) {
   SpyFixture f;
   ASSERT_TRUE(f.Ready());
   AudioPort64 in(2, 8), out(2, 8);
@@ -42,8 +42,9 @@ TEST(ClapProcess, EventsBeforeTheBlockEndApplyInOrderBeforeTheAudio) {
   OutputEvents pushed;
   const clap_process process = MakeProcess(8, in, out, events, pushed);
   EXPECT_EQ(f.plugin->process(f.plugin, &process), CLAP_PROCESS_CONTINUE);
-  EXPECT_EQ(f.spy->calls, (Calls{"OnParamChange(1)", "OnParamChange(1)", "OnParamChange(2)",
-                                 "ProcessDoubleReplacing(8)"}));
+  EXPECT_EQ(f.spy->calls,
+            (Calls{"OnParamChange(1)", "ProcessDoubleReplacing(3)", "OnParamChange(1)",
+                   "ProcessDoubleReplacing(4)", "OnParamChange(2)", "ProcessDoubleReplacing(1)"}));
   EXPECT_DOUBLE_EQ(f.spy->Param(kSpyGain)->GetNormalized(), 0.75) << "the later value must win";
 }
 
@@ -55,7 +56,8 @@ TEST(ClapProcess, FirstEventPastTheBlockEndsTheWalk) {
   block.events.Add(ParamValueEvent(10, kSpyFreq, 0.5));
   block.events.Add(ParamValueEvent(0, kSpySwitch, 1.0)); // out of order, after the end: ignored
   block.Run(f.plugin);
-  EXPECT_EQ(f.spy->calls, (Calls{"OnParamChange(1)", "ProcessDoubleReplacing(8)"}));
+  EXPECT_EQ(f.spy->calls,
+            (Calls{"ProcessDoubleReplacing(2)", "OnParamChange(1)", "ProcessDoubleReplacing(6)"}));
   EXPECT_FALSE(static_cast<IBoolParam*>(f.spy->Param(kSpySwitch))->Bool());
 }
 
@@ -234,12 +236,18 @@ TEST(ClapProcess, OversizedBlocksRunInSlicesOfTheActivatedMaximum) {
     Block block(frames);
     block.events.Add(ParamValueEvent(100, kSpyGain, 1.0));
     block.Run(f.plugin);
+    // The event splits the block; each piece runs in slices of at most 64.
     Calls want;
-    if (frames > 100)
+    const auto slices = [&want](uint32_t frames) {
+      for (uint32_t done = 0; done < frames; done += 64)
+        want.push_back("ProcessDoubleReplacing(" + std::to_string(std::min(64u, frames - done)) +
+                       ")");
+    };
+    slices(std::min(frames, 100u));
+    if (frames > 100) {
       want.push_back("OnParamChange(1)");
-    for (uint32_t done = 0; done < frames; done += 64)
-      want.push_back("ProcessDoubleReplacing(" + std::to_string(std::min(64u, frames - done)) +
-                     ")");
+      slices(frames - 100);
+    }
     EXPECT_EQ(f.spy->calls, want) << frames << " frames";
     for (uint32_t i = 0; i < frames; ++i)
       ASSERT_EQ(block.out.Channel(1)[i], block.in.Channel(1)[i])

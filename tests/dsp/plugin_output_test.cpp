@@ -1,5 +1,6 @@
 // The built plug-in, driven through clap_entry, gives the plain reference loop's output to the bit
-// for the settings a host sends, over odd block lengths, separate and shared buffers.
+// for the settings a host sends, over odd block lengths, separate and shared buffers, with
+// automation inside the block taking effect at its own frame.
 #include "dsp/BandCascade.h"
 #include "dsp/BandTypes.h"
 #include "tests/support/ParamIds.h"
@@ -7,6 +8,7 @@
 
 #include "framework/Denormals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -72,7 +74,103 @@ void Apply(const Settings& s, BandFilter* bands) {
   }
 }
 
+// One parameter of s moved to another exact value, and the event that says so.
+clap_event_param_value RandomChange(Settings& s, uint32_t time, std::mt19937& random) {
+  std::bernoulli_distribution coin(0.5);
+  std::uniform_int_distribution<int> band(0, kNumBands - 1), gain(-24, 24), out(-12, 12),
+      what(0, 7);
+  const int k = band(random);
+  switch (what(random)) {
+  case 0:
+    s.on[k] = !s.on[k];
+    return ParamValueEvent(time, ParamId::BandOn(k + 1), s.on[k]);
+  case 1:
+    s.frequencyAtTop[k] = coin(random);
+    return ParamValueEvent(time, ParamId::BandFreq(k + 1), s.frequencyAtTop[k] ? 1.0 : 0.0);
+  case 2:
+  case 3:
+    s.gainDb[k] = gain(random);
+    return ParamValueEvent(time, ParamId::BandGain(k + 1), (s.gainDb[k] + 24) / 48.0);
+  case 4:
+    s.qAtTop[k] = coin(random);
+    return ParamValueEvent(time, ParamId::BandQ(k + 1), s.qAtTop[k] ? 1.0 : 0.0);
+  case 5:
+    s.lowShelf1 = !s.lowShelf1;
+    return ParamValueEvent(time, ParamId::kTypeBand1, s.lowShelf1);
+  case 6:
+    s.outDb = out(random);
+    return ParamValueEvent(time, ParamId::kOut, (s.outDb + 12) / 24.0);
+  default:
+    s.bypass = !s.bypass;
+    return ParamValueEvent(time, ParamId::kBypass, s.bypass);
+  }
+}
+
+// The reference loop over frames [begin, end) of a stereo block.
+void ReferencePiece(BandFilter* bands, const Settings& s, std::vector<double>* block,
+                    uint32_t begin, uint32_t end) {
+  double* io[2] = {block[0].data() + begin, block[1].data() + begin};
+  ScopedDenormalFlush flush;
+  ProcessCascadeReference(bands, s.on, s.bypass, s.outDb, io, io, int(end - begin));
+}
+
+// Host automation at frames inside the block, on both port widths, against the reference loop
+// split by hand at the same frames; several events may share a frame, one may sit on frame 0 or
+// on the last frame.
+template <class Sample> void CheckAutomationAtItsFrame(const char* width) {
+  TestHost host;
+  TestPlugin plugin(host);
+  ASSERT_TRUE(plugin.Ready(kRate, kMaxFrames)) << width;
+  AudioPort<Sample> in(2, kMaxFrames), out(2, kMaxFrames);
+  BandFilter reference[kNumBands];
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  std::uniform_int_distribution<uint32_t> length(1, kMaxFrames), count(1, 12);
+  Settings s = RandomSettings(random);
+  s.bypass = false;
+  Apply(s, reference);
+  for (int block = 0; block < 40; ++block) {
+    const uint32_t n = block < 4 ? uint32_t(1 + block) : length(random);
+    // The first block sets everything at its start, the others move one value per event.
+    std::vector<uint32_t> times(block == 0 ? 0 : count(random));
+    std::uniform_int_distribution<uint32_t> frame(0, n - 1);
+    for (uint32_t& t : times)
+      t = block % 5 == 1 ? n - 1 : frame(random);
+    std::sort(times.begin(), times.end());
+    std::vector<double> want[2];
+    for (uint32_t c = 0; c < 2; ++c) {
+      for (uint32_t i = 0; i < n; ++i)
+        in.Channel(c)[i] = Sample(noise(random));
+      want[c].assign(in.Channel(c), in.Channel(c) + n);
+    }
+    InputEvents events;
+    if (block == 0)
+      AddEvents(s, events);
+    uint32_t done = 0;
+    for (uint32_t t : times) {
+      ReferencePiece(reference, s, want, done, t);
+      done = t;
+      events.Add(RandomChange(s, t, random));
+      Apply(s, reference);
+    }
+    ReferencePiece(reference, s, want, done, n);
+    OutputEvents pushed;
+    clap_process process = MakeProcess(n, in, out, events, pushed);
+    ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE) << width;
+    for (uint32_t c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < n; ++i)
+        ASSERT_EQ(out.Channel(c)[i], Sample(want[c][i]))
+            << width << ", block " << block << " of " << n << " frames, " << times.size()
+            << " events: channel " << c + 1 << ", frame " << i;
+  }
+}
+
 } // namespace
+
+TEST(PluginOutput, AutomationTakesEffectAtItsFrame) {
+  CheckAutomationAtItsFrame<double>("64-bit ports");
+  CheckAutomationAtItsFrame<float>("32-bit ports");
+}
 
 TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
   TestHost host;
@@ -104,7 +202,7 @@ TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
 
     OutputEvents pushed;
     clap_process process = MakeProcess(n, in, out, events, pushed);
-    ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
+    ASSERT_TRUE(Processed(plugin->process(plugin.Get(), &process)));
 
     double* ref[2] = {want[0].data(), want[1].data()};
     {
@@ -159,8 +257,8 @@ TEST(PluginOutput, ANonFiniteSampleSpoilsOnlyItsOwnBlock) {
       OutputEvents pushed, cleanPushed;
       clap_process process = MakeProcess(kBlock, in, out, events, pushed);
       clap_process cleanProcess = MakeProcess(kBlock, cleanIn, cleanOut, cleanEvents, cleanPushed);
-      ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
-      ASSERT_EQ(clean->process(clean.Get(), &cleanProcess), CLAP_PROCESS_CONTINUE);
+      ASSERT_TRUE(Processed(plugin->process(plugin.Get(), &process)));
+      ASSERT_TRUE(Processed(clean->process(clean.Get(), &cleanProcess)));
       if (block < 2)
         continue;
       for (uint32_t ch = 0; ch < 2; ++ch)

@@ -54,7 +54,7 @@ TEST(BandStability, EveryRateAndRangeEndGivesFiniteNormalOutput) {
       const uint32_t n = frames(random);
       FillInput(in, n, block % 3, random);
       clap_process process = MakeProcess(n, in, out, events, pushed);
-      ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
+      ASSERT_TRUE(Processed(plugin->process(plugin.Get(), &process)));
       for (uint32_t c = 0; c < 2; ++c) {
         for (uint32_t i = 0; i < n; ++i) {
           const double y = out.Channel(c)[i];

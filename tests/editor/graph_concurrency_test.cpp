@@ -67,7 +67,7 @@ TEST(GraphConcurrency, DrawingWhileTheAudioThreadAutomatesAndFilesComeAndGo) {
       Automate(random, events);
       OutputEvents pushed;
       const clap_process process = MakeProcess(64, in, out, events, pushed);
-      EXPECT_EQ(e.clap->process(e.clap, &process), CLAP_PROCESS_CONTINUE);
+      EXPECT_TRUE(Processed(e.clap->process(e.clap, &process)));
       blocks.fetch_add(1);
     }
     e.clap->stop_processing(e.clap);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 PlugDriver::PlugDriver(TestHostOptions options) : host(std::move(options)), plugin(host) {}
@@ -24,7 +25,11 @@ Stereo PlugDriver::Process(const Stereo& in, const std::vector<ParamChange>& cha
     events.Add(ParamValueEvent(0, change.id, change.value));
   OutputEvents pushed;
   const clap_process process = MakeProcess(frames, input, output, events, pushed);
-  EXPECT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
+  const clap_process_status status = plugin->process(plugin.Get(), &process);
+  const auto zero = [](double v) { return v == 0.0; };
+  const bool silent = std::all_of(in.first.begin(), in.first.end(), zero) &&
+                      std::all_of(in.second.begin(), in.second.end(), zero);
+  EXPECT_TRUE(silent ? Processed(status) : status == CLAP_PROCESS_CONTINUE) << status;
   return {{output.Channel(0), output.Channel(0) + frames},
           {output.Channel(1), output.Channel(1) + frames}};
 }

@@ -263,14 +263,22 @@ TEST(RenderLevels, NonFiniteInputIsSilencedCountedAndSpoilsNothingElse) {
     ASSERT_TRUE(std::isfinite(s)) << "a non-finite value reached the output";
   EXPECT_EQ(outs[1].samples, outs[0].samples) << "the bad samples must render as silence";
 
-  // The clean file at the plain out gain: the band's formula to the bit.
+  // The clean file at the plain out gain: the band's formula to the bit, but for the end of the
+  // tail, which the plug-in drops once it lies below 1e-15 in the silence after the burst.
   std::vector<std::string> args = OneBand(kGain);
   args.insert(args.end(), {dir.File("clean.wav"), dir.File("plain.wav")});
   const ToolResult plain = RunTool(args);
   ASSERT_EQ(plain.status, 0) << plain.err;
   Audio out;
   ASSERT_TRUE(ReadAudio(dir.File("plain.wav"), out));
-  EXPECT_EQ(out.samples, Reference(clean, kGain));
+  const std::vector<double> want = Reference(clean, kGain);
+  ASSERT_EQ(out.samples.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (std::fabs(want[i]) >= 1e-15)
+      ASSERT_EQ(out.samples[i], want[i]) << "sample " << i;
+    else
+      ASSERT_NEAR(out.samples[i], want[i], 1e-15) << "sample " << i;
+  }
 }
 
 } // namespace

@@ -23,6 +23,12 @@
 using TestHost = ClapHost;
 using TestHostOptions = HostOptions;
 
+// What process answers a host that does nothing wrong: CONTINUE, or SLEEP once a silent input has
+// let the plug-in's tail die away.
+inline bool Processed(clap_process_status status) {
+  return status == CLAP_PROCESS_CONTINUE || status == CLAP_PROCESS_SLEEP;
+}
+
 // One instance from the factory, destroyed (after stop_processing and deactivate when needed)
 // with this object. Get() is null when create_plugin refused.
 class TestPlugin {
