@@ -89,9 +89,9 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
   case kParamOutGain:
     mOutGainDb = DoubleValue(paramIdx);
     if (mOutLabel) {
+      // The parameter's own text, so that the sign is the one the host shows.
       char text[16];
-      std::snprintf(text, sizeof text, "%.1lf", mOutGainDb);
-      mOutLabel->SetTextFromPlug(text);
+      mOutLabel->SetTextFromPlug(GetParam(paramIdx)->GetDisplayText(text, sizeof text));
     }
     break;
   case kParamBypass:
@@ -148,9 +148,12 @@ void QuillmoorPlugin::ShowBandValue(int slot, double value) {
     else
       std::snprintf(text, sizeof text, "%.2lf k", value * 0.001);
     break;
-  case 1:
-    std::snprintf(text, sizeof text, "%.1lf dB", value);
+  case 1: {
+    char number[16];
+    GetParam(kParamBandValues + slot)->GetDisplayText(number, sizeof number);
+    std::snprintf(text, sizeof text, "%s dB", number);
     break;
+  }
   default:
     std::snprintf(text, sizeof text, "%.2lf", value);
     break;

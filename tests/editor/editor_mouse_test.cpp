@@ -48,7 +48,7 @@ TEST(EditorMouse, KnobDragsCoarseAndFineAndDoubleClickRestoresTheDefault) {
   const int x = BandX(1), y = 790 + 36; // band 1's gain knob, at 0 dB (0.5)
   Drag(e, x, y, -72, kLeft);            // a knob's height up: a sixth of the range with gearing 6
   EXPECT_EQ(e.Flush(), (Events{"begin 19", "value 19 0.666667", "end 19"}));
-  EXPECT_EQ(e.LabelText(77 + 1), "8.0 dB");
+  EXPECT_EQ(e.LabelText(77 + 1), "+8.0 dB");
   Drag(e, x, y, 72, kLeftControl); // ten times finer with Control
   EXPECT_EQ(e.Flush(), (Events{"begin 19", "value 19 0.65", "end 19"}));
   e.graphics->OnMouseDblClick(x, y, kLeft);

@@ -42,9 +42,12 @@ TEST(EditorReactions, ValueLabelsShowThePlainValues) {
       {BandFreq(3), BandLabel(3, 0), 20000.0, "20.00 k"},
       {BandGain(5), BandLabel(5, 1), -6.0, "-6.0 dB"},
       {BandGain(5), BandLabel(5, 1), -24.0, "-24.0 dB"},
+      {BandGain(5), BandLabel(5, 1), 13.3, "+13.3 dB"}, // signed as the host's text
+      {BandGain(5), BandLabel(5, 1), -0.04, "0.0 dB"},  // a rounded zero has no sign
       {BandQ(12), BandLabel(12, 2), 2.5, "2.50"},
-      {kOut, kOutLabel, 12.0, "12.0"},
+      {kOut, kOutLabel, 12.0, "+12.0"},
       {kOut, kOutLabel, -3.25, "-3.2"},
+      {kOut, kOutLabel, 0.04, "0.0"},
   };
   for (const auto& c : cases) {
     e.Set(c.param, Normalized(e, c.param, c.plain));
