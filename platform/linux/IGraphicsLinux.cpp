@@ -2,6 +2,7 @@
 
 #include "framework/IAudioPlugin.h"
 #include "platform/linux/DesktopOpen.h"
+#include "platform/linux/DesktopScale.h"
 #include "platform/linux/FontRegistry.h"
 #include "platform/linux/RasterCachedFont.h"
 #include "platform/linux/Resources.h"
@@ -117,16 +118,21 @@ void IGraphicsLinux::SetWantedScale(int scale) {
   mWantedScale = scale;
 }
 
+int IGraphicsLinux::GetWantedScale() const {
+  if (mWantedScale < 0)
+    mWantedScale = DesktopScale();
+  return mWantedScale;
+}
+
 void* IGraphicsLinux::OpenWindow(void* parent) {
   CloseWindow();
   if (!parent || !mPlug)
     return nullptr;
-  if (mWantedScale < 0)
-    mWantedScale = kScaleHalf;
-  if (mAppliedScale != mWantedScale || mScale != mWantedScale) {
-    if (!ApplyScale(mWantedScale))
+  const int wanted = GetWantedScale();
+  if (mAppliedScale != wanted || mScale != wanted) {
+    if (!ApplyScale(wanted))
       return nullptr;
-    mAppliedScale = mWantedScale;
+    mAppliedScale = wanted;
   }
   mView = X11View::Open(this, Window(reinterpret_cast<uintptr_t>(parent)), mPlug->GetEditorHost());
   if (!mView)

@@ -56,7 +56,8 @@ public:
 
   // Main thread: the scale the host's screen asks for; an open view switches on its next tick.
   void SetWantedScale(int scale) override;
-  int GetWantedScale() const override { return mWantedScale < 0 ? kScaleHalf : mWantedScale; }
+  // The host's set_scale, or the desktop's density while the host has said nothing.
+  int GetWantedScale() const override;
   int GetAppliedScale() const { return mAppliedScale; }
   void SetAppliedScale(int scale) { mAppliedScale = scale; }
   // Main thread: the open view, or null.
@@ -89,6 +90,6 @@ private:
   FileChooser mFileChooser;
   IFilePromptClient* mPromptClient = nullptr;
   std::unique_ptr<X11View> mView;
-  int mWantedScale = -1;
+  mutable int mWantedScale = -1; // -1: not known yet
   int mAppliedScale = -1;
 };

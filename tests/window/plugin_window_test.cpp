@@ -23,7 +23,11 @@
 // Xlib's macros (None, Bool) would break the headers above, so its users come last.
 #include "tests/window/XDriver.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -345,6 +349,85 @@ TEST_F(PluginWindow, FilesAreReadWithoutTheHostsMainThreadCallback) {
   Run(150);
   expectShown(missing, "a state naming a missing file (flat, with FILE NOT FOUND)");
   EXPECT_EQ(host.requestCallbackCount > 0, true) << "the host was never asked";
+}
+
+// Hosts that never call set_scale (Qtractor under QT_SCALE_FACTOR=2, the desktop app) get the
+// desktop's density: Xft.dpi of the X resources, else GDK_SCALE or QT_SCALE_FACTOR. A set_scale
+// that comes later still wins.
+TEST_F(PluginWindow, WithoutSetScaleTheDesktopsDensityChoosesTheSize) {
+  Display* display = driver.GetDisplay();
+  const Window root = DefaultRootWindow(display);
+  const struct {
+    const char* resources; // null: the root window has none
+    const char* gdkScale;
+    const char* qtScaleFactor;
+    unsigned width;
+  } cases[] = {
+      {"Xft.dpi:\t192\n", nullptr, nullptr, 1600},
+      {"Xcursor.size:\t24\nXft.dpi:\t96\n", nullptr, nullptr, 800},
+      {"Xft.dpi: 96\n", "2", nullptr, 800}, // the resources say it first
+      {nullptr, "2", nullptr, 1600},
+      {nullptr, nullptr, "2", 1600},
+      {nullptr, nullptr, "1.5", 800},
+      {nullptr, nullptr, nullptr, 800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.resources ? c.resources : "no resources") +
+                 " GDK_SCALE=" + (c.gdkScale ? c.gdkScale : "-") +
+                 " QT_SCALE_FACTOR=" + (c.qtScaleFactor ? c.qtScaleFactor : "-"));
+    if (c.resources)
+      XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(c.resources),
+                      int(std::strlen(c.resources)));
+    else
+      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
+    for (const auto& variable : {std::make_pair("GDK_SCALE", c.gdkScale),
+                                 std::make_pair("QT_SCALE_FACTOR", c.qtScaleFactor)})
+      variable.second ? setenv(variable.first, variable.second, 1) : unsetenv(variable.first);
+
+    TestPlugin fresh(host);
+    ASSERT_TRUE(fresh.Init());
+    const clap_plugin_gui* freshGui = fresh.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+    ASSERT_TRUE(freshGui->create(fresh.Get(), CLAP_WINDOW_API_X11, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(freshGui->get_size(fresh.Get(), &width, &height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.width == 1600 ? 1054u : 527u);
+    ASSERT_TRUE(freshGui->set_scale(fresh.Get(), c.width == 1600 ? 1.0 : 2.0));
+    ASSERT_TRUE(freshGui->get_size(fresh.Get(), &width, &height));
+    EXPECT_EQ(width, c.width == 1600 ? 800u : 1600u) << "a later set_scale wins";
+    freshGui->destroy(fresh.Get());
+  }
+  XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+  XSync(display, False);
+  unsetenv("GDK_SCALE");
+  unsetenv("QT_SCALE_FACTOR");
+}
+
+// The window itself opens at the desktop's size when show comes without set_scale.
+TEST_F(PluginWindow, ShowWithoutSetScaleOpensAtTheDesktopsSize) {
+  Display* display = driver.GetDisplay();
+  const char resources[] = "Xft.dpi:\t192\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
+                  int(sizeof resources - 1));
+  XSync(display, False);
+  ASSERT_TRUE(gui->create(plugin.Get(), CLAP_WINDOW_API_X11, false));
+  clap_window window;
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = parent;
+  ASSERT_TRUE(gui->set_parent(plugin.Get(), &window));
+  ASSERT_TRUE(gui->show(plugin.Get()));
+  Run(150);
+  XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+  XSync(display, False);
+  const std::vector<Window> children = driver.Children(parent);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(driver.SizeOf(children[0]).width, 1600);
+  EXPECT_EQ(driver.SizeOf(children[0]).height, 1054);
+  EditorInstance reference;
+  EXPECT_EQ(CountDifferentPixels(*driver.Capture(children[0]), *reference.Render(kScaleFull)), 0);
 }
 
 TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
