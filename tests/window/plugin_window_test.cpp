@@ -67,10 +67,12 @@ protected:
       ADD_FAILURE() << "the plug-in logged: " << entry.message;
   }
 
-  // create, set_scale, set_parent, show, and the first drawing.
+  // create, set_scale (none for a scale of 0), set_parent, show, and the first drawing.
   void Open(double scale = 1.0) {
     ASSERT_TRUE(gui->create(plugin.Get(), CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE(gui->set_scale(plugin.Get(), scale));
+    if (scale > 0.0) {
+      ASSERT_TRUE(gui->set_scale(plugin.Get(), scale));
+    }
     clap_window window;
     window.api = CLAP_WINDOW_API_X11;
     window.x11 = parent;
@@ -80,7 +82,7 @@ protected:
     const std::vector<Window> children = driver.Children(parent);
     ASSERT_EQ(children.size(), 1u);
     editor = children[0];
-    pixelShift = scale >= 1.5 ? 0 : 1;
+    pixelShift = driver.SizeOf(editor).width >= 1600 ? 0 : 1;
     FlushParamEvents(plugin.Get());
   }
   void Run(int ms) { RunHostLoop({&editorHost}, ms); }
@@ -413,21 +415,13 @@ TEST_F(PluginWindow, ShowWithoutSetScaleOpensAtTheDesktopsSize) {
                   PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
                   int(sizeof resources - 1));
   XSync(display, False);
-  ASSERT_TRUE(gui->create(plugin.Get(), CLAP_WINDOW_API_X11, false));
-  clap_window window;
-  window.api = CLAP_WINDOW_API_X11;
-  window.x11 = parent;
-  ASSERT_TRUE(gui->set_parent(plugin.Get(), &window));
-  ASSERT_TRUE(gui->show(plugin.Get()));
-  Run(150);
+  Open(0.0);
   XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
   XSync(display, False);
-  const std::vector<Window> children = driver.Children(parent);
-  ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(driver.SizeOf(children[0]).width, 1600);
-  EXPECT_EQ(driver.SizeOf(children[0]).height, 1054);
+  EXPECT_EQ(driver.SizeOf(editor).width, 1600);
+  EXPECT_EQ(driver.SizeOf(editor).height, 1054);
   EditorInstance reference;
-  EXPECT_EQ(CountDifferentPixels(*driver.Capture(children[0]), *reference.Render(kScaleFull)), 0);
+  EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleFull)), 0);
 }
 
 TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
