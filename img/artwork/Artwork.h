@@ -25,6 +25,8 @@ void PaintBypassSwitch(Canvas& c, int frame);
 void PaintSplash(Canvas& c, int frame);
 
 constexpr int kKnobFrames = 60;
+// The desktop program's icon is the knob with its arc well lit, as the knob image draws it.
+constexpr int kIconKnobFrame = 45;
 
 // Shapes that reach below their control's frame, where the editor's text runs past the control:
 // the frame paints its part and the background the whole, so the two meet without a seam. (x, y)

@@ -1,5 +1,6 @@
 // Draws the editor's images into the folder given as the first argument: for each, the full-scale
-// "<name>@2x.png" and the half-scale "<name>.png". The lettering is set in the two font files
+// "<name>@2x.png" and the half-scale "<name>.png"; and the desktop program's icon at its two
+// sizes, "quillmoor-72.png" and "quillmoor-36.png". The lettering is set in the two font files
 // that follow (the plug-in's own text face and a display face for the product's name).
 
 #include "img/artwork/Artwork.h"
@@ -10,6 +11,9 @@
 #include <string>
 
 namespace {
+
+// The knob's own size at full scale.
+const int kIconSize = 72;
 
 bool Write(const Canvas& canvas, const std::string& path) {
   const auto bitmap = canvas.ToBitmap();
@@ -40,5 +44,10 @@ int main(int argc, char** argv) {
         !Write(strip.Halved(), folder + "/" + image.name + ".png"))
       return 1;
   }
+  Canvas icon(kIconSize, kIconSize);
+  PaintKnob(icon, kIconKnobFrame);
+  if (!Write(icon, folder + "/quillmoor-72.png") ||
+      !Write(icon.Halved(), folder + "/quillmoor-36.png"))
+    return 1;
   return 0;
 }
