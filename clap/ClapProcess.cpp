@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
   ScopedLock lock(GetMutex());
@@ -186,17 +188,36 @@ int PortChannels(const clap_audio_buffer* port, int pluginChannels) {
   return port ? int(std::min<uint32_t>(port->channel_count, uint32_t(pluginChannels))) : 0;
 }
 
-// A channel is silent when every sample is zero, or when the host marks it constant at zero; a
-// missing one reads as silence.
+// The sample's bits as an unsigned integer of its width.
+template <class Sample>
+using SampleBits = std::conditional_t<sizeof(Sample) == 4, uint32_t, uint64_t>;
+
+// Whether n samples are all zeros of either sign: nothing but sign bits is set in the or of their
+// bits. No branch per sample, so that with a constant n the compiler vectorises the loop.
+template <class Sample> bool AllZero(const Sample* samples, uint32_t n) {
+  using Bits = SampleBits<Sample>;
+  Bits any = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    Bits bits;
+    std::memcpy(&bits, samples + j, sizeof bits);
+    any |= bits;
+  }
+  return (any & (~Bits(0) >> 1)) == 0;
+}
+
+// A channel is silent when every sample is zero of either sign, or when the host marks it constant
+// at zero; a missing one reads as silence. Sound ends the search within its first run.
 template <class Sample> bool ChannelSilent(const Sample* channel, bool constant, uint32_t nFrames) {
   if (!channel)
     return true;
   if (constant)
     return channel[0] == Sample(0);
-  for (uint32_t i = 0; i < nFrames; ++i)
-    if (channel[i] != Sample(0))
+  constexpr uint32_t kRun = 64;
+  uint32_t i = 0;
+  for (; i + kRun <= nFrames; i += kRun)
+    if (!AllZero(channel + i, kRun))
       return false;
-  return true;
+  return AllZero(channel + i, nFrames - i);
 }
 
 template <class Sample>

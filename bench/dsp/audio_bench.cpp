@@ -3,8 +3,9 @@
 // Q 0.71), through 64-bit and 32-bit ports; beside it, in the same run, the plain reference loop,
 // each kernel of the fast loop called directly and, where installed, a peer equaliser on the same
 // work. Prints CPU ns per stereo frame (the fastest of --benchmark_repetitions), the ratios, and
-// whether the plug-in's 64-bit output is the reference's to the bit; and the per-block check
-// for non-finite histories alone.
+// whether the plug-in's 64-bit output is the reference's to the bit; the per-block check for
+// non-finite histories alone; the plug-in under host automation of every band value, at one frame
+// of the block or spread over many; and a sleeping plug-in fed silence.
 #include "bench/dsp/LadspaPeer.h"
 #include "dsp/BandCascade.h"
 #include "dsp/BandKernels.h"
@@ -169,6 +170,20 @@ template <class Sample> void BM_Plugin(benchmark::State& state, int automatedTim
   }
 }
 
+// A host that keeps calling process on silent input once the plug-in sleeps: what idle costs.
+void BM_Silent(benchmark::State& state) {
+  PluginRun<float> run;
+  if (!run.Ready()) {
+    state.SkipWithError("the plug-in did not load or activate");
+    return;
+  }
+  run.Process();
+  for (auto _ : state) {
+    run.Process();
+    benchmark::DoNotOptimize(run.Output(0)[kBlock - 1]);
+  }
+}
+
 void BM_Loop(benchmark::State& state, BandKernel kernel) {
   ReferenceRun run;
   run.in1 = Noise(1, kBlock);
@@ -309,6 +324,7 @@ void PrintSummary(const std::map<std::string, double>& ns) {
   ratio("automated at 1 frame", "plug-in 64-bit");
   ratio("automated at 8 frames", "plug-in 64-bit");
   ratio("automated at 36 frames", "plug-in 64-bit");
+  ratio("asleep, 32-bit", "plug-in 32-bit");
 }
 
 } // namespace
@@ -328,6 +344,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("automated at 1 frame", BM_Plugin<double>, 1),
       benchmark::RegisterBenchmark("automated at 8 frames", BM_Plugin<double>, 8),
       benchmark::RegisterBenchmark("automated at 36 frames", BM_Plugin<double>, 36),
+      benchmark::RegisterBenchmark("asleep, 32-bit", BM_Silent),
       benchmark::RegisterBenchmark("reference loop", BM_Loop, nullptr),
       benchmark::RegisterBenchmark("stereo kernel", BM_Loop, ProcessBandsStereo),
       benchmark::RegisterBenchmark("history check", BM_HistoryCheck)};
