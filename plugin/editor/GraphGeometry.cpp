@@ -19,15 +19,26 @@ int GraphLevelLineY(double dB, int height) {
   return GraphTrunc(height * 0.5 - dB * kGraphUnitsPerDb);
 }
 
-GraphHandleCentre GraphHandlePlace(int j, double step, double gain, int height, int top) {
-  constexpr float kEdge = 3.0f;
-  constexpr float kNudge = 14.0f;
-  const float cx = float(step * j);
-  float cy = float(height / 2 - gain * kGraphUnitsPerDb);
-  if (cy <= top + kEdge)
-    cy += kNudge;
-  else if (cy >= height - kEdge)
-    cy -= kNudge;
+IRECT GraphLevelLabelBox(double dB, int left, int height) {
+  // Wide enough for "+12" in the graph's 26-unit face, which runs past the 30 it is given.
+  constexpr int kLabelWidth = 36;
+  constexpr int kLabelHeight = 30;
+  const int y = GraphLevelLineY(dB, height);
+  return IRECT(left, y, left + kLabelWidth, y + kLabelHeight);
+}
+
+GraphHandleCentre GraphHandlePlace(int j, double step, double gain, int width, int height,
+                                   int top) {
+  // The anti-aliased rim reaches half a unit past the radius.
+  constexpr float kClear = kGraphHandleRadius + 1.0f;
+  const double level = height / 2 - gain * kGraphUnitsPerDb;
+  const float cy = std::clamp(float(level), top + kClear, height - kClear);
+  float cx = std::clamp(float(step * j), kClear, width - kClear);
+  for (const GraphLevelLine& line : kGraphLevelLines) {
+    const IRECT box = GraphLevelLabelBox(line.dB, 0, height);
+    if (cy + kClear > box.T && cy - kClear < box.B)
+      cx = std::max(cx, box.R + kClear);
+  }
   return {cx, cy};
 }
 

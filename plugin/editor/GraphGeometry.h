@@ -19,12 +19,23 @@ int GraphCurveY(double dB, int height);
 // The level lines' y: trunc(height × 0.5 - dB × 13.3).
 int GraphLevelLineY(double dB, int height);
 
-// A band handle's centre for the point j of its frequency, nudged 14 units inwards when it would
-// touch the top or the bottom edge.
+// The labelled level lines, and the box at the graph's left edge where each label is written.
+struct GraphLevelLine {
+  double dB;
+  const char* label;
+};
+constexpr GraphLevelLine kGraphLevelLines[] = {{-12.0, "-12"}, {12.0, "+12"}, {0.0, " 0"}};
+IRECT GraphLevelLabelBox(double dB, int left, int height);
+
+// The outer radius of a band handle.
+constexpr int kGraphHandleRadius = 14;
+
+// A band handle's centre for the point j of its frequency: at its point and gain, but kept whole
+// inside the graph (one unit clear of each edge) and right of the level labels it would cover.
 struct GraphHandleCentre {
   float cx, cy;
 };
-GraphHandleCentre GraphHandlePlace(int j, double step, double gain, int height, int top);
+GraphHandleCentre GraphHandlePlace(int j, double step, double gain, int width, int height, int top);
 
 // The point j with grid(j) < frequency < grid(j + 1), or -1 (exactly on a point, or outside the
 // grid). grid holds nPoints + 2 ascending frequencies.

@@ -17,7 +17,7 @@ constexpr IColor kWhite(0xFFFFFFFF);
 constexpr IColor kHandleRim(0xFF646464);
 constexpr IColor kHandleFace(0xFF1F1F1F);
 constexpr int kGridTextSize = 26;
-constexpr int kHandleRimRadius = 14;
+constexpr int kHandleRimRadius = kGraphHandleRadius;
 constexpr int kHandleFaceRadius = 12;
 constexpr int kBypassShadowOffset = 12;
 constexpr int kBypassBarWidth = 90;
@@ -36,12 +36,6 @@ struct GridEntry {
 constexpr GridEntry kGrid[] = {
     {19.9526, "20"}, {49.9671, "50"}, {100.245, "100"}, {199.558, "200"}, {498.756, "500"},
     {1000.41, "1K"}, {1993.25, "2K"}, {4989.23, "5K"},  {9985.78, "10K"}, {19952.6, "20K"}};
-
-struct LevelLine {
-  double dB;
-  const char* label;
-};
-constexpr LevelLine kLevelLines[] = {{-12.0, "-12"}, {12.0, "+12"}, {0.0, " 0"}};
 
 // f(i) for i = 0 .. kGraphPoints + 1, the point past the end bounding the last handle interval.
 const double* GridFrequencies() {
@@ -97,7 +91,7 @@ void ResponseGraph::Rescale(IGraphics*) {
 }
 
 void ResponseGraph::DrawLevelLines(IGraphics* graphics) {
-  for (const LevelLine& line : kLevelLines) {
+  for (const GraphLevelLine& line : kGraphLevelLines) {
     const int y = GraphLevelLineY(line.dB, mHeight);
     graphics->DrawThickLine(&kBlack, 0, y, mWidth, y, 0, true, 0.3f);
     IRECT rect(mLeft, y, mLeft + 30, y + 30);
@@ -177,7 +171,7 @@ void ResponseGraph::DrawHandles(IGraphics* graphics, const BandSnapshot& snapsho
   for (int n = 0; n < count; ++n) {
     const int b = handles[n].band;
     const GraphHandleCentre c =
-        GraphHandlePlace(handles[n].point, step, bands[b].gain, mHeight, mTop);
+        GraphHandlePlace(handles[n].point, step, bands[b].gain, mWidth, mHeight, mTop);
     const bool on = snapshot.on[b];
     const float alpha = on ? 1.0f : 0.5f;
     graphics->FillCircle(&kHandleRim, c.cx, c.cy, kHandleRimRadius, alpha, true);

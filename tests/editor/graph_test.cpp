@@ -1,10 +1,12 @@
 // Where the response graph and its legend put their marks, read from the pixels of an off-screen
 // rendering at full scale and held against positions this test computes from the graph's
-// formulas itself: the frequency grid, the levels, a known band's curve, the handles and their
-// edge nudge, the bypass sign, the legend's rows.
+// formulas itself: the frequency grid, the levels, a known band's curve, the handles kept inside
+// the graph, the bypass sign, the legend's rows.
 
 #include "raster/RasterBitmap.h"
 #include "tests/editor/GraphScene.h"
+
+#include "plugin/editor/GraphGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -177,16 +179,21 @@ TEST(ResponseGraph, LevelsThatAreNoNumberOrHugeAreDrawnAsFarAway) {
   }
 }
 
-TEST(ResponseGraph, HandlesSitAtTheirPointAndGainNudgedOffTheEdges) {
+// A handle sits at its point and gain, but whole inside the graph at its edges (20 Hz, 20 kHz,
+// +-24 dB) and right of the level labels it would cover.
+TEST(ResponseGraph, HandlesSitAtTheirPointAndGainWholeInsideTheGraph) {
   const struct {
     int band, point;
     double gain;
     bool on;
-    double nudge; // the test's own reading of the edge rule
+    float cx, cy; // the test's own reading of the rule
   } cases[] = {
-      {0, 60, 6.0, true, 0.0},    {1, 150, 24.0, true, 14.0},   // 0.8 <= 3: down
-      {2, 230, 23.7, true, 0.0},  {3, 330, -24.0, true, -14.0}, // 639.2 >= 637: up
-      {4, 450, -23.8, true, 0.0}, {5, 540, -23.9, true, -14.0}, {6, 660, -6.0, false, 0.0},
+      {0, 60, 6.0, true, 120.0f, 240.2f},     {1, 150, 24.0, true, 300.0f, 15.0f},
+      {2, 230, 23.7, true, 460.0f, 15.0f},    {3, 330, -24.0, true, 660.0f, 625.0f},
+      {4, 450, -23.8, true, 900.0f, 625.0f},  {5, 540, -23.9, true, 1080.0f, 625.0f},
+      {6, 660, -6.0, false, 1320.0f, 399.8f}, {8, 0, 0.0, true, 51.0f, 320.0f}, // right of " 0"
+      {9, 5, 12.0, true, 51.0f, 160.4f},                                        // right of "+12"
+      {10, 5, -24.0, true, 15.0f, 625.0f},    {11, 800, 3.0, true, 1585.0f, 280.1f},
   };
   GraphScene scene;
   for (const auto& c : cases) {
@@ -198,23 +205,38 @@ TEST(ResponseGraph, HandlesSitAtTheirPointAndGainNudgedOffTheEdges) {
   scene.SetBand(7, kPeaking, GraphFrequency(760, kGraphPoints), 0.0, 1.0);
   const RasterBitmap& bitmap = scene.Render();
   for (const auto& c : cases) {
-    const float cx = float(2.0 * c.point);
-    const float cy = float(320 - c.gain * 13.3 + c.nudge);
-    const int x = int(std::lround(cx)), y = int(std::lround(cy));
+    SCOPED_TRACE("band " + std::to_string(c.band + 1));
+    const int x = int(std::lround(c.cx)), y = int(std::lround(c.cy));
     const uint32_t rim = Pixel(bitmap, x - 13, y), face = Pixel(bitmap, x - 9, y - 5);
     if (c.on) {
-      EXPECT_EQ(rim, kRim) << "band " << c.band + 1 << " rim";
-      EXPECT_EQ(Pixel(bitmap, x + 13, y), kRim) << "band " << c.band + 1 << " rim";
-      EXPECT_EQ(face, kFace) << "band " << c.band + 1 << " face";
+      EXPECT_EQ(rim, kRim) << "rim";
+      EXPECT_EQ(Pixel(bitmap, x + 13, y), kRim) << "rim";
+      EXPECT_EQ(face, kFace) << "face";
+      if (c.cy == float(y)) {
+        EXPECT_EQ(Pixel(bitmap, x, y - 13), kRim) << "rim, top";
+        EXPECT_EQ(Pixel(bitmap, x, y + 13), kRim) << "rim, bottom";
+      }
     } else {
       // Half-transparent: between the background and the rim's grey.
-      EXPECT_GT(Luma(rim), Luma(kGraphBackground)) << "band " << c.band + 1;
-      EXPECT_LT(Luma(rim), Luma(kRim)) << "band " << c.band + 1;
+      EXPECT_GT(Luma(rim), Luma(kGraphBackground));
+      EXPECT_LT(Luma(rim), Luma(kRim));
     }
-    EXPECT_EQ(Pixel(bitmap, x - 16, y), kGraphBackground) << "band " << c.band + 1 << " radius";
-    EXPECT_EQ(Pixel(bitmap, x + 16, y), kGraphBackground) << "band " << c.band + 1 << " radius";
-    EXPECT_EQ(Pixel(bitmap, x, y < 320 ? y + 16 : y - 16), kGraphBackground)
-        << "band " << c.band + 1 << " radius";
+    if (x - 16 >= 0) {
+      EXPECT_NE(Pixel(bitmap, x - 16, y), kRim) << "radius";
+    }
+    if (x + 16 < bitmap.GetWidth()) {
+      EXPECT_NE(Pixel(bitmap, x + 16, y), kRim) << "radius";
+    }
+  }
+  // The level labels stay readable: their boxes are as a graph without handles draws them.
+  GraphScene bare;
+  const RasterBitmap& plain = bare.Render();
+  for (const GraphLevelLine& line : kGraphLevelLines) {
+    const IRECT box = GraphLevelLabelBox(line.dB, 0, kGraphH);
+    for (int y = box.T; y < box.B; ++y)
+      for (int x = box.L; x < box.R; ++x)
+        ASSERT_EQ(Pixel(bitmap, x, y), Pixel(plain, x, y))
+            << "a handle over " << line.label << " at " << x << ", " << y;
   }
   for (int y = 300; y < 340; ++y)
     for (int x = 1500; x < 1540; ++x)
