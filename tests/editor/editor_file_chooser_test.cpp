@@ -179,7 +179,11 @@ TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
     e.graphics->OnMouseUp(kButtonX, kButtonY, IMouseMod(true));
     EXPECT_EQ(e.Flush(), (std::vector<std::string>{"value 54 0", "end 54"}));
 
+    // The stand-in writes its child's pid after its own: a loaded machine runs between the two.
+    for (int i = 0; i < 2000 && chooser.Read("child").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const pid_t child = pid_t(std::atoi(chooser.Read("child").c_str()));
+    ASSERT_GT(child, 0) << "the chooser's child did not start";
     e.graphics->CloseWindow();
     EXPECT_EQ(e.Flush(), kRelease) << "closing the editor completes the release as a cancel";
     EXPECT_EQ(e.Path(), "");
