@@ -11,14 +11,22 @@ double DesignFrequency(const BandFilter& band) {
 }
 
 void Design(BandFilter& band, double frequency) {
-  const double A = std::pow(10.0, band.gain * 0.025);
+  // Automation moves one setting at a time: what depends on the others only is kept.
+  if (!(band.gain == band.designedGain)) {
+    band.A = std::pow(10.0, band.gain * 0.025);
+    band.designedGain = band.gain;
+  }
   const double w0 = frequency * kTwoPi / band.sampleRate;
-  const double alpha = std::sin(w0) / (band.Q + band.Q);
-  band.A = A;
-  band.w0 = w0;
+  if (!(w0 == band.w0) || !(band.sinW0 == band.sinW0)) {
+    band.sinW0 = std::sin(w0);
+    band.cosW0 = std::cos(w0);
+    band.w0 = w0;
+  }
+  const double A = band.A;
+  const double alpha = band.sinW0 / (band.Q + band.Q);
   band.alpha = alpha;
 
-  const double c = std::cos(w0);
+  const double c = band.cosW0;
   switch (band.type) {
   case kPeaking:
     band.b0 = 1.0 + alpha * A;

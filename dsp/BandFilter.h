@@ -15,6 +15,8 @@ struct BandHistory {
   double x2 = 0.0;
 };
 
+constexpr double kNotDesigned = __builtin_nan("");
+
 struct BandFilter {
   double sampleRate = 48000.0; // Hz
   double frequency = 0.0;      // Hz, the set value even where the design uses less (see w0)
@@ -31,6 +33,11 @@ struct BandFilter {
   double a1 = -666.0;
   double a2 = -666.0;
   BandHistory history[2]; // channel 1 and 2
+  // What the last design computed from one setting alone, so that a change of another skips it:
+  // A from this gain, sin and cos of w0 (NaN: nothing yet).
+  double designedGain = kNotDesigned;
+  double sinW0 = kNotDesigned;
+  double cosW0 = kNotDesigned;
 };
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -40,7 +47,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // resolve at every rate from 1 kHz up, for Q up to 12 and gains of +-24 dB.
 constexpr double kNyquistDesignRatio = 0.99;
 
-// Recomputes A, w0, alpha and, for the three known types, the six coefficients. Histories are kept.
+// Recomputes A, w0, alpha and, for the three known types, the six coefficients; the power and the
+// sine and cosine only when their own inputs changed since the last design. Histories are kept.
 void UpdateCoefficients(BandFilter& band);
 
 // The same design at the set frequency even above the limit: the curve of a filter that a file

@@ -218,3 +218,40 @@ TEST(BandFilter, FrequencyAtOrAboveHalfTheRateIsDesignedJustBelowIt) {
     }
   }
 }
+
+// A band redesigned after each change of one setting, as automation moves them, has the
+// coefficients of a band designed afresh with the settings it then holds.
+TEST(BandFilter, RedesignAfterEachChangeIsAFreshDesign) {
+  BandFilter band = DesignedBand(kPeaking, 1000.0, 3.0, 0.71);
+  const struct {
+    const char* what;
+    void (*change)(BandFilter&);
+  } steps[] = {
+      {"gain", [](BandFilter& b) { b.gain = -7.5; }},
+      {"frequency", [](BandFilter& b) { b.frequency = 250.0; }},
+      {"Q", [](BandFilter& b) { b.Q = 4.0; }},
+      {"type", [](BandFilter& b) { b.type = kLowShelf; }},
+      {"sample rate", [](BandFilter& b) { b.sampleRate = 44100.0; }},
+      {"frequency past the limit", [](BandFilter& b) { b.frequency = 30000.0; }},
+      {"gain back", [](BandFilter& b) { b.gain = 3.0; }},
+      {"type back", [](BandFilter& b) { b.type = kHighShelf; }},
+  };
+  for (const auto& step : steps) {
+    step.change(band);
+    UpdateCoefficients(band);
+    const BandFilter fresh =
+        DesignedBand(band.type, band.frequency, band.gain, band.Q, band.sampleRate);
+    const double got[] = {band.A,  band.w0, band.alpha, band.b0, band.b1,
+                          band.b2, band.a0, band.a1,    band.a2};
+    const double want[] = {fresh.A,  fresh.w0, fresh.alpha, fresh.b0, fresh.b1,
+                           fresh.b2, fresh.a0, fresh.a1,    fresh.a2};
+    for (size_t i = 0; i < std::size(got); ++i)
+      EXPECT_EQ(got[i], want[i]) << "after the " << step.what << " changed: value " << i;
+  }
+  DesignAtSetFrequency(band);
+  const BandFilter limited =
+      DesignedBand(band.type, band.frequency, band.gain, band.Q, band.sampleRate);
+  UpdateCoefficients(band);
+  EXPECT_EQ(band.b0, limited.b0) << "the design at the limit after one at the set frequency";
+  EXPECT_EQ(band.w0, limited.w0);
+}
