@@ -1,0 +1,409 @@
+#include "tools/desktop/DesktopApp.h"
+
+#include "tools/desktop/DeviceStates.h"
+#include "tools/render/PluginHost.h"
+
+#include <spa/utils/result.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const char kOwnSink[] = "quillmoor";
+// A change is written this long after the last one of a burst (a knob drag is many changes).
+const uint32_t kSaveDelayMs = 300;
+// Changes the plug-in does not announce are found by comparing the state this often.
+const uint32_t kSaveCheckMs = 1000;
+
+std::string Describe(const OutputDevice* device, const std::string& name) {
+  return device ? device->description : name;
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(const DesktopOptions& options) : mOptions(options) {
+  std::memset(&mCoreListener, 0, sizeof mCoreListener);
+}
+
+DesktopApp::~DesktopApp() {
+  mWindow.reset();
+  mSink.reset();
+  mGraph.reset();
+  mControl.reset();
+  mPlugin.reset();
+  if (mCore) {
+    spa_hook_remove(&mCoreListener);
+    pw_core_disconnect(mCore);
+  }
+  if (mContext)
+    pw_context_destroy(mContext);
+}
+
+void DesktopApp::Report(const std::string& line) {
+  std::fprintf(stderr, "quillmoor: %s\n", line.c_str());
+}
+
+void DesktopApp::Fail(const std::string& line) {
+  Report(line);
+  mExitStatus = 1;
+  mLoop.Quit();
+}
+
+bool DesktopApp::Connect() {
+  mContext = pw_context_new(mLoop.Loop(), nullptr, 0);
+  if (!mContext) {
+    Report("cannot start PipeWire's client library");
+    return false;
+  }
+  mCore = pw_context_connect(mContext, nullptr, 0);
+  if (!mCore) {
+    Report(std::string("cannot reach the PipeWire daemon (") + std::strerror(errno) +
+           "): is pipewire running for this user?");
+    return false;
+  }
+  static const pw_core_events events = [] {
+    pw_core_events e;
+    std::memset(&e, 0, sizeof e);
+    e.version = PW_VERSION_CORE_EVENTS;
+    // Main thread.
+    e.done = [](void* data, uint32_t id, int seq) {
+      DesktopApp* self = static_cast<DesktopApp*>(data);
+      if (id == PW_ID_CORE && seq == self->mSyncSeq)
+        self->mSynced = true;
+    };
+    // Main thread.
+    e.error = [](void* data, uint32_t id, int, int res, const char* message) {
+      DesktopApp* self = static_cast<DesktopApp*>(data);
+      if (id == PW_ID_CORE && res == -EPIPE) {
+        self->mSynced = true;
+        self->Fail("the PipeWire daemon went away; the correction is saved");
+      } else if (id == PW_ID_CORE) {
+        self->Report(std::string("PipeWire: ") + (message ? message : spa_strerror(res)));
+      }
+    };
+    return e;
+  }();
+  pw_core_add_listener(mCore, &mCoreListener, &events, this);
+  return true;
+}
+
+// Main thread, outside the loop's run: until the daemon has answered everything asked so far.
+void DesktopApp::Roundtrip() {
+  mSynced = false;
+  mSyncSeq = pw_core_sync(mCore, PW_ID_CORE, 0);
+  while (!mSynced && pw_loop_iterate(mLoop.Loop(), 1000) >= 0) {
+  }
+}
+
+int DesktopApp::Run() {
+  mControl.reset(new ControlServer(mLoop, [this](const std::string& c) { return HandleCommand(c); }));
+  std::string error;
+  pid_t owner = 0;
+  if (!mControl->Start(error, &owner)) {
+    if (error != "already running") {
+      Report(error);
+      return 1;
+    }
+    const std::string pid = owner > 0 ? " (pid " + std::to_string(owner) + ")" : "";
+    std::string reply, sendError;
+    if (!mOptions.background && mOptions.device.empty() && mOptions.state.empty() &&
+        SendControlCommand("show " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY")
+                                                                        : ""),
+                           reply, sendError)) {
+      Report("already running" + pid + ": its window is shown");
+      return 1;
+    }
+    Report("already running" + pid + "; quillmoor --show shows its window, --quit stops it");
+    return 1;
+  }
+
+  const std::string pluginPath = mOptions.plugin.empty() ? FindInstalledPlugin() : mOptions.plugin;
+  if (pluginPath.empty()) {
+    Report("no Quillmoor.clap in $CLAP_PATH, ~/.clap or /usr/lib/clap (--plugin PATH names one)");
+    return 1;
+  }
+  mPlugin.reset(new DesktopPlugin(mLoop, *this));
+  if (!mPlugin->Load(pluginPath, error)) {
+    Report("cannot load the plug-in: " + error);
+    return 1;
+  }
+  mPlugin->SaveState(mFlatState);
+  if (!mOptions.state.empty()) {
+    std::string readError;
+    std::vector<uint8_t> bytes;
+    if (!ReadStateFile(mOptions.state, bytes, readError)) {
+      Report(mOptions.state + ": " + (readError == "missing" ? "no such file" : readError));
+      return 1;
+    }
+    if (!mPlugin->LoadState(bytes)) {
+      Report(mOptions.state + ": not a state Quillmoor loads; no correction was changed");
+      return 1;
+    }
+    mPendingState = bytes;
+  }
+
+  if (!Connect())
+    return 1;
+  mGraph.reset(new DeviceGraph(mLoop, mCore, [this] { OnGraphChanged(); }));
+  Roundtrip();
+  Roundtrip();
+  CorrectionSink::Events events;
+  events.paramsChanged = [this] { OnPluginChanged(); };
+  events.failed = [this](const std::string& why) { Fail(why); };
+  events.stateChanged = [this] {
+    if (mWindow)
+      mWindow->SetStatus(StatusText());
+  };
+  mSink.reset(new CorrectionSink(mLoop, mCore, *mPlugin, events));
+  mSink->SetMaxQuantum(mGraph->MaxQuantum());
+  if (!mSink->Connect(error)) {
+    Report(error);
+    return 1;
+  }
+  mLoop.AddSignal(SIGTERM, [this] { mLoop.Quit(); });
+  mLoop.AddSignal(SIGINT, [this] { mLoop.Quit(); });
+  mLoop.AddTimer(kSaveCheckMs, kSaveCheckMs, [this] { SaveNow(); });
+  mWindow.reset(new EditorWindow(mLoop, *mPlugin));
+  if (!mOptions.background && !mWindow->Show("", error))
+    Report("no window: " + error + "; the correction runs, quillmoor --show opens the window");
+  OnGraphChanged();
+
+  mLoop.Run();
+
+  SaveNow();
+  mWindow.reset();
+  if (mSink)
+    mSink->Deactivate();
+  return mExitStatus;
+}
+
+// Main thread: the device to feed now.
+std::string DesktopApp::ChooseDevice() const {
+  if (!mOptions.device.empty())
+    return mOptions.device;
+  const std::vector<std::string> excluded = {kOwnSink};
+  const std::string preferred = mGraph->DefaultSink();
+  if (!preferred.empty() && preferred != kOwnSink && mGraph->FindDevice(preferred))
+    return preferred;
+  // The sink itself is the default (as it should be for the desktop's programs), or the default
+  // is gone: the device fed so far, else the one the session manager ranks first.
+  if (!mDevice.empty() && mGraph->FindDevice(mDevice))
+    return mDevice;
+  const std::vector<OutputDevice> devices = mGraph->Devices(excluded);
+  return devices.empty() ? std::string() : devices.front().name;
+}
+
+void DesktopApp::OnGraphChanged() {
+  if (!mSink || !mGraph)
+    return;
+  mSink->SetMaxQuantum(mGraph->MaxQuantum());
+  const std::string device = ChooseDevice();
+  if (!device.empty() && device != mDevice)
+    SwitchTo(device);
+  const bool present = !mDevice.empty() && mGraph->FindDevice(mDevice);
+  if (!present && !mDeviceMissing) {
+    Report(mDevice.empty() ? "no output device in the graph; waiting for one"
+                           : "output device " + mDevice + " is gone; waiting for it to come back");
+  } else if (present && mDeviceMissing) {
+    Report("output device " + mDevice + " is back");
+  }
+  mDeviceMissing = !present;
+  mGraph->LinkTo(mSink->PlaybackNodeId(), present ? mDevice : std::string());
+  if (mWindow)
+    mWindow->SetStatus(StatusText());
+}
+
+// Main thread: the old device's correction is saved, the new one's loaded.
+void DesktopApp::SwitchTo(const std::string& device) {
+  SaveNow();
+  mDevice = device;
+  const std::string folder = StateFolder();
+  mStatePath = folder.empty() ? std::string() : folder + "/" + DeviceStateFileName(device);
+  mSavedBytes.clear();
+  if (!mPendingState.empty()) {
+    mPlugin->LoadState(mPendingState);
+    mPendingState.clear();
+    SaveNow();
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (mStatePath.empty()) {
+    mPlugin->LoadState(mFlatState);
+  } else if (ReadStateFile(mStatePath, bytes, error)) {
+    if (mPlugin->LoadState(bytes)) {
+      mSavedBytes = bytes;
+    } else {
+      // Kept for the user: the file is moved aside, never written over.
+      const std::string aside = mStatePath + ".unreadable";
+      const bool moved = rename(mStatePath.c_str(), aside.c_str()) == 0;
+      Report(mStatePath + " does not load; the device starts flat" +
+             (moved ? " and the file is kept as " + aside : std::string()));
+      mPlugin->LoadState(mFlatState);
+    }
+  } else {
+    if (error != "missing")
+      Report("cannot read " + mStatePath + ": " + error + "; the device starts flat");
+    mPlugin->LoadState(mFlatState);
+  }
+  mPlugin->SaveState(bytes);
+  if (mSavedBytes.empty() && bytes == mFlatState)
+    mSavedBytes = bytes; // nothing worth a file yet
+}
+
+// Main thread: writes the device's state when it differs from its file.
+void DesktopApp::SaveNow() {
+  if (mSaveTimer) {
+    mLoop.Remove(mSaveTimer);
+    mSaveTimer = 0;
+  }
+  if (!mPlugin || mDevice.empty() || mStatePath.empty())
+    return;
+  std::vector<uint8_t> bytes;
+  if (!mPlugin->SaveState(bytes) || bytes == mSavedBytes)
+    return;
+  std::string error;
+  if (WriteStateFile(mStatePath, bytes, error)) {
+    mSavedBytes = bytes;
+  } else {
+    Report("cannot save the correction in " + mStatePath + ": " + error);
+  }
+}
+
+void DesktopApp::OnPluginChanged() {
+  if (mSaveTimer)
+    mLoop.RestartTimer(mSaveTimer, kSaveDelayMs, 0);
+  else
+    mSaveTimer = mLoop.AddTimer(kSaveDelayMs, 0, [this] { SaveNow(); });
+}
+
+void DesktopApp::OnFlushRequest() {
+  if (mSink)
+    mSink->FlushWhenIdle();
+  OnPluginChanged();
+}
+
+void DesktopApp::OnRestartRequest() {
+  // The sink re-activates on its next cycle when the rate or block no longer fit; a restart
+  // asks for the same, now.
+  if (mSink && mSink->ActiveRate() > 0)
+    mSink->SetMaxQuantum(mSink->ActiveMaxFrames());
+}
+
+bool DesktopApp::OnResizeRequest(uint32_t width, uint32_t height) {
+  return mWindow && mWindow->Resize(width, height);
+}
+
+void DesktopApp::OnShowRequest() {
+  std::string error;
+  if (mWindow && !mWindow->Show("", error))
+    Report("no window: " + error);
+}
+
+void DesktopApp::OnHideRequest() {
+  if (mWindow)
+    mWindow->Hide();
+}
+
+std::string DesktopApp::StatusText() const {
+  if (mDevice.empty())
+    return "No output device: waiting for one";
+  const OutputDevice* device = mGraph ? mGraph->FindDevice(mDevice) : nullptr;
+  if (!device)
+    return "Output " + mDevice + " is gone: waiting for it to come back";
+  std::string text = "Output: " + Describe(device, mDevice);
+  text += mSink && mSink->Streaming() ? "  -  playing" : "  -  idle";
+  text += "  -  correction in " + mStatePath;
+  return text;
+}
+
+// Main thread: one command of the control socket.
+std::string DesktopApp::HandleCommand(const std::string& command) {
+  if (command == "quit") {
+    mLoop.Quit();
+    return "stopping\n";
+  }
+  if (command == "status") {
+    std::string text = "pid: " + std::to_string(getpid()) + "\n";
+    text += "device: " + mDevice + "\n";
+    text += "device present: " + std::string(mDeviceMissing ? "no" : "yes") + "\n";
+    text += "state file: " + mStatePath + "\n";
+    text += "streaming: " + std::string(mSink && mSink->Streaming() ? "yes" : "no") + "\n";
+    text += "rate: " + std::to_string(mSink ? int(mSink->ActiveRate()) : 0) + "\n";
+    text += "max block: " + std::to_string(mSink ? mSink->ActiveMaxFrames() : 0) + "\n";
+    text += "quantum: " + std::to_string(mSink ? mSink->LastQuantum() : 0) + "\n";
+    text += "cycles: " + std::to_string(mSink ? mSink->Cycles() : 0) + "\n";
+    text += "window: " + std::string(mWindow && mWindow->Shown() ? "shown" : "hidden") + "\n";
+    return text;
+  }
+  if (command == "show" || command.compare(0, 5, "show ") == 0) {
+    const std::string display = command.size() > 5 ? command.substr(5) : std::string();
+    std::string error;
+    if (mWindow && mWindow->Show(display, error))
+      return "shown\n";
+    return "error: " + error + "\n";
+  }
+  return "error: unknown command\n";
+}
+
+int ListDevices() {
+  MainLoop loop;
+  pw_context* context = pw_context_new(loop.Loop(), nullptr, 0);
+  pw_core* core = context ? pw_context_connect(context, nullptr, 0) : nullptr;
+  if (!core) {
+    std::fprintf(stderr,
+                 "quillmoor: cannot reach the PipeWire daemon (%s): is pipewire running for this "
+                 "user?\n",
+                 std::strerror(errno));
+    if (context)
+      pw_context_destroy(context);
+    return 1;
+  }
+  int status = 0;
+  {
+    DeviceGraph graph(loop, core, nullptr);
+    struct Sync {
+      int seq = -1;
+      bool done = false;
+    } sync;
+    pw_core_events events;
+    std::memset(&events, 0, sizeof events);
+    events.version = PW_VERSION_CORE_EVENTS;
+    events.done = [](void* data, uint32_t id, int seq) {
+      Sync* s = static_cast<Sync*>(data);
+      if (id == PW_ID_CORE && seq == s->seq)
+        s->done = true;
+    };
+    events.error = [](void* data, uint32_t id, int, int res, const char*) {
+      if (id == PW_ID_CORE && res == -EPIPE)
+        static_cast<Sync*>(data)->done = true;
+    };
+    spa_hook listener;
+    std::memset(&listener, 0, sizeof listener);
+    pw_core_add_listener(core, &listener, &events, &sync);
+    // Twice: the metadata's properties come after the registry has named it.
+    for (int round = 0; round < 2; ++round) {
+      sync.done = false;
+      sync.seq = pw_core_sync(core, PW_ID_CORE, 0);
+      while (!sync.done && pw_loop_iterate(loop.Loop(), 1000) >= 0) {
+      }
+    }
+    spa_hook_remove(&listener);
+    const std::vector<OutputDevice> devices = graph.Devices({kOwnSink});
+    for (const OutputDevice& device : devices)
+      std::printf("%s\t%s%s\n", device.name.c_str(), device.description.c_str(),
+                  device.name == graph.DefaultSink() ? "\t(default)" : "");
+    if (devices.empty()) {
+      std::fprintf(stderr, "quillmoor: PipeWire offers no output device\n");
+      status = 1;
+    }
+  }
+  pw_core_disconnect(core);
+  pw_context_destroy(context);
+  return status;
+}
