@@ -1,6 +1,7 @@
 #include "tools/desktop/ControlSocket.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -94,8 +95,7 @@ bool SendControlCommand(const std::string& command, std::string& reply, std::str
     return false;
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 ||
-      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     error = "no instance is running";
     if (fd >= 0)
       close(fd);
@@ -152,10 +152,9 @@ bool ControlServer::Start(std::string& error, pid_t* owner) {
     error = "already running";
     return false;
   }
-  const std::string pid = std::to_string(getpid()) + "\n";
-  if (ftruncate(mLockFd, 0) != 0 || pwrite(mLockFd, pid.data(), pid.size(), 0) < 0) {
-    // The pid only helps the message of a second instance.
-  }
+  // The pid only serves a second instance's message: a failure to write it changes nothing.
+  if (ftruncate(mLockFd, 0) == 0)
+    dprintf(mLockFd, "%d\n", int(getpid()));
   sockaddr_un address;
   if (!FillAddress(mPath, address)) {
     error = "the socket's path is too long";

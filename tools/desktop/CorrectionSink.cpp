@@ -40,6 +40,9 @@ const pw_stream_events CorrectionSink::kCaptureEvents = [] {
     if (id == SPA_PARAM_Format)
       static_cast<CorrectionSink*>(data)->OnFormat(param);
   };
+  events.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char*) {
+    static_cast<CorrectionSink*>(data)->OnCaptureState(state);
+  };
   events.process = [](void* data) { static_cast<CorrectionSink*>(data)->OnCaptureProcess(); };
   return events;
 }();
@@ -50,8 +53,7 @@ const pw_stream_events CorrectionSink::kPlaybackEvents = [] {
   pw_stream_events events;
   std::memset(&events, 0, sizeof events);
   events.version = PW_VERSION_STREAM_EVENTS;
-  events.state_changed = [](void* data, pw_stream_state, pw_stream_state state,
-                            const char* error) {
+  events.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char* error) {
     static_cast<CorrectionSink*>(data)->OnStreamState(state, error);
   };
   events.io_changed = [](void* data, uint32_t id, void* area, uint32_t size) {
@@ -79,21 +81,20 @@ CorrectionSink::~CorrectionSink() {
 }
 
 bool CorrectionSink::Connect(std::string& error) {
-  // Both streams in one group and one link group: the same driver runs them, and the session
-  // manager never links the sink's output back into its input.
-  mCapture = pw_stream_new(
-      mCore, kSinkName,
-      pw_properties_new(PW_KEY_NODE_NAME, kSinkName, PW_KEY_NODE_DESCRIPTION, kSinkDescription,
-                        PW_KEY_MEDIA_CLASS, "Audio/Sink", PW_KEY_NODE_GROUP, "quillmoor",
-                        "node.link-group", "quillmoor", PW_KEY_MEDIA_NAME, kSinkDescription,
-                        nullptr));
+  // One link group: the session manager never links the sink's output back into its input. No
+  // node group: a group would keep the sink with the driver it first ran on, and a later
+  // playback into it would never be scheduled.
+  mCapture = pw_stream_new(mCore, kSinkName,
+                           pw_properties_new(PW_KEY_NODE_NAME, kSinkName, PW_KEY_NODE_DESCRIPTION,
+                                             kSinkDescription, PW_KEY_MEDIA_CLASS, "Audio/Sink",
+                                             "node.link-group", "quillmoor", PW_KEY_MEDIA_NAME,
+                                             kSinkDescription, nullptr));
   mPlayback = pw_stream_new(
       mCore, kOutputName,
       pw_properties_new(PW_KEY_NODE_NAME, kOutputName, PW_KEY_NODE_DESCRIPTION, kSinkDescription,
-                        PW_KEY_MEDIA_CLASS, "Stream/Output/Audio", PW_KEY_NODE_GROUP, "quillmoor",
-                        "node.link-group", "quillmoor", PW_KEY_NODE_PASSIVE, "true",
-                        PW_KEY_NODE_DONT_RECONNECT, "true", PW_KEY_MEDIA_NAME, kSinkDescription,
-                        nullptr));
+                        PW_KEY_MEDIA_CLASS, "Stream/Output/Audio", "node.link-group", "quillmoor",
+                        PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_DONT_RECONNECT, "true",
+                        PW_KEY_MEDIA_NAME, kSinkDescription, nullptr));
   if (!mCapture || !mPlayback) {
     error = "PipeWire refused the sink's streams";
     return false;
@@ -184,9 +185,7 @@ void CorrectionSink::OnPlaybackProcess() {
       if (mProcessing) {
         static const clap_input_events kNoEvents = {
             nullptr, [](const clap_input_events*) -> uint32_t { return 0; },
-            [](const clap_input_events*, uint32_t) -> const clap_event_header* {
-              return nullptr;
-            }};
+            [](const clap_input_events*, uint32_t) -> const clap_event_header* { return nullptr; }};
         clap_audio_buffer input = {inputs, nullptr, kChannels, 0, 0};
         clap_audio_buffer output = {outputs, nullptr, kChannels, 0, 0};
         clap_process process;
@@ -271,8 +270,18 @@ void CorrectionSink::SetMaxQuantum(uint32_t frames) {
     Reactivate(mActiveRate, frames);
 }
 
+// Main thread: a paused input leaves buffers queued on both sides; they go back, or the next
+// playback would find none.
+void CorrectionSink::OnCaptureState(pw_stream_state state) {
+  if (state == PW_STREAM_STATE_PAUSED) {
+    pw_stream_flush(mCapture, false);
+    pw_stream_flush(mPlayback, false);
+  }
+}
+
 // Main thread.
 void CorrectionSink::OnStreamState(pw_stream_state state, const char* error) {
+  OnCaptureState(state);
   const bool streaming = state == PW_STREAM_STATE_STREAMING;
   if (state == PW_STREAM_STATE_ERROR && mEvents.failed)
     mEvents.failed(error ? error : "the sink's stream failed");

@@ -1,8 +1,9 @@
 #pragma once
 // The virtual sink: a capture stream that the desktop's programs play into ("quillmoor", an
-// Audio/Sink) and a passive playback stream that feeds the output device, in one node group, so
-// that the plug-in processes each graph cycle's input into the same cycle's output (no latency
-// beyond the quantum). 32-bit float planar buffers go straight into the plug-in's 32-bit path.
+// Audio/Sink) and a passive playback stream that feeds the output device; the input's cycle
+// triggers the output's, so that the plug-in processes each graph cycle's input into the same
+// cycle's output (no latency beyond the quantum). 32-bit float planar buffers go straight into the
+// plug-in's 32-bit path.
 //
 // The plug-in is shared between the audio thread and the main thread by one atomic owner word:
 // the audio thread takes it for a process call without ever waiting (a cycle it cannot take is
@@ -58,6 +59,7 @@ private:
   void OnCaptureProcess();
   void OnFormat(const spa_pod* param);
   void OnStreamState(pw_stream_state state, const char* error);
+  void OnCaptureState(pw_stream_state state);
   void ServeAudioRequests();
   void TakeFromAudio();
   void Reactivate(double rate, uint32_t maxFrames);

@@ -101,7 +101,12 @@ void DesktopApp::Roundtrip() {
 }
 
 int DesktopApp::Run() {
-  mControl.reset(new ControlServer(mLoop, [this](const std::string& c) { return HandleCommand(c); }));
+  // Before any thread starts: PipeWire's threads inherit the blocked signals, so that only the
+  // main loop hears them.
+  mLoop.AddSignal(SIGTERM, [this] { mLoop.Quit(); });
+  mLoop.AddSignal(SIGINT, [this] { mLoop.Quit(); });
+  mControl.reset(
+      new ControlServer(mLoop, [this](const std::string& c) { return HandleCommand(c); }));
   std::string error;
   pid_t owner = 0;
   if (!mControl->Start(error, &owner)) {
@@ -112,8 +117,8 @@ int DesktopApp::Run() {
     const std::string pid = owner > 0 ? " (pid " + std::to_string(owner) + ")" : "";
     std::string reply, sendError;
     if (!mOptions.background && mOptions.device.empty() && mOptions.state.empty() &&
-        SendControlCommand("show " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY")
-                                                                        : ""),
+        SendControlCommand("show " +
+                               std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""),
                            reply, sendError)) {
       Report("already running" + pid + ": its window is shown");
       return 1;
@@ -165,8 +170,6 @@ int DesktopApp::Run() {
     Report(error);
     return 1;
   }
-  mLoop.AddSignal(SIGTERM, [this] { mLoop.Quit(); });
-  mLoop.AddSignal(SIGINT, [this] { mLoop.Quit(); });
   mLoop.AddTimer(kSaveCheckMs, kSaveCheckMs, [this] { SaveNow(); });
   mWindow.reset(new EditorWindow(mLoop, *mPlugin));
   if (!mOptions.background && !mWindow->Show("", error))
@@ -208,11 +211,14 @@ void DesktopApp::OnGraphChanged() {
   const bool present = !mDevice.empty() && mGraph->FindDevice(mDevice);
   if (!present && !mDeviceMissing) {
     Report(mDevice.empty() ? "no output device in the graph; waiting for one"
-                           : "output device " + mDevice + " is gone; waiting for it to come back");
+                           : "output device " + mDevice +
+                                 " is not there (quillmoor --list-devices lists them); waiting "
+                                 "for it");
   } else if (present && mDeviceMissing) {
     Report("output device " + mDevice + " is back");
   }
   mDeviceMissing = !present;
+  // Passive, so that the device and the sink may suspend when nothing plays.
   mGraph->LinkTo(mSink->PlaybackNodeId(), present ? mDevice : std::string());
   if (mWindow)
     mWindow->SetStatus(StatusText());

@@ -61,7 +61,7 @@ private:
   std::unique_ptr<CorrectionSink> mSink;
   std::unique_ptr<EditorWindow> mWindow;
 
-  std::vector<uint8_t> mFlatState; // a device without a saved correction starts from it
+  std::vector<uint8_t> mFlatState;    // a device without a saved correction starts from it
   std::vector<uint8_t> mPendingState; // --state, for the device chosen first
   std::string mDevice;
   std::string mStatePath;

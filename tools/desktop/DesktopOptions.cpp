@@ -29,13 +29,11 @@ struct Flag {
   const char* name;
   DesktopCommand command;
 };
-const Flag kCommands[] = {{"--show", DesktopCommand::kShow},
-                          {"--quit", DesktopCommand::kQuit},
-                          {"--status", DesktopCommand::kStatus},
-                          {"--list-devices", DesktopCommand::kListDevices},
-                          {"--help", DesktopCommand::kHelp},
-                          {"-h", DesktopCommand::kHelp},
-                          {"--version", DesktopCommand::kVersion}};
+const Flag kCommands[] = {
+    {"--show", DesktopCommand::kShow},      {"--quit", DesktopCommand::kQuit},
+    {"--status", DesktopCommand::kStatus},  {"--list-devices", DesktopCommand::kListDevices},
+    {"--help", DesktopCommand::kHelp},      {"-h", DesktopCommand::kHelp},
+    {"--version", DesktopCommand::kVersion}};
 
 } // namespace
 
@@ -77,8 +75,8 @@ bool ParseDesktopOptions(int argc, char** argv, DesktopOptions& options, std::st
       return false;
     }
   }
-  const bool runOptions = options.background || !options.device.empty() ||
-                          !options.state.empty() || !options.plugin.empty();
+  const bool runOptions = options.background || !options.device.empty() || !options.state.empty() ||
+                          !options.plugin.empty();
   if (runOptions && options.command != DesktopCommand::kRun &&
       options.command != DesktopCommand::kHelp && options.command != DesktopCommand::kVersion &&
       options.command != DesktopCommand::kListDevices) {

@@ -89,7 +89,8 @@ bool DesktopPlugin::Load(const std::string& path, std::string& error) {
   mParams = static_cast<const clap_plugin_params*>(extension(CLAP_EXT_PARAMS));
   mGui = static_cast<const clap_plugin_gui*>(extension(CLAP_EXT_GUI));
   mTimerSupport = static_cast<const clap_plugin_timer_support*>(extension(CLAP_EXT_TIMER_SUPPORT));
-  mFdSupport = static_cast<const clap_plugin_posix_fd_support*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
+  mFdSupport =
+      static_cast<const clap_plugin_posix_fd_support*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
   if (!mState || !mParams) {
     error = path + ": the plug-in lacks the params or state extension";
     return false;
@@ -160,23 +161,25 @@ bool DesktopPlugin::UnregisterFd(int fd) {
 
 // Any thread.
 const void* DesktopPlugin::GetExtension(const clap_host* host, const char* id) {
-  // Any thread: what the user should read; the plug-in's chatter stays out.
-  static const clap_host_log log = {[](const clap_host*, clap_log_severity severity,
-                                       const char* message) {
-    if (severity >= CLAP_LOG_WARNING && message)
-      std::fprintf(stderr, "quillmoor: plug-in: %s\n", message);
-  }};
-  // Main thread (rescan, clear); any thread (request_flush).
-  static const clap_host_params params = {
-      [](const clap_host* h, clap_param_rescan_flags) {
-        if (DesktopPlugin* self = From(h))
-          self->mListener.OnPluginChanged();
-      },
-      [](const clap_host*, clap_id, clap_param_clear_flags) {},
-      [](const clap_host* h) {
-        if (DesktopPlugin* self = From(h))
-          self->Request(self->mFlushWanted);
+  // Any thread: what the user should read. Warnings stay out, and so do complaints about what
+  // this program handed over (a state file that does not load), which it reports itself.
+  static const clap_host_log log = {
+      [](const clap_host*, clap_log_severity severity, const char* message) {
+        const bool serious = severity == CLAP_LOG_ERROR || severity == CLAP_LOG_FATAL ||
+                             severity == CLAP_LOG_PLUGIN_MISBEHAVING;
+        if (serious && message)
+          std::fprintf(stderr, "quillmoor: plug-in: %s\n", message);
       }};
+  // Main thread (rescan, clear); any thread (request_flush).
+  static const clap_host_params params = {[](const clap_host* h, clap_param_rescan_flags) {
+                                            if (DesktopPlugin* self = From(h))
+                                              self->mListener.OnPluginChanged();
+                                          },
+                                          [](const clap_host*, clap_id, clap_param_clear_flags) {},
+                                          [](const clap_host* h) {
+                                            if (DesktopPlugin* self = From(h))
+                                              self->Request(self->mFlushWanted);
+                                          }};
   // Main thread.
   static const clap_host_state state = {[](const clap_host* h) {
     if (DesktopPlugin* self = From(h))
@@ -215,28 +218,27 @@ const void* DesktopPlugin::GetExtension(const clap_host* host, const char* id) {
       }};
   // Main thread, as the editor asks (request_resize may come from any thread in CLAP; this
   // plug-in asks from its editor's tick).
-  static const clap_host_gui gui = {
-      [](const clap_host*) {},
-      [](const clap_host* h, uint32_t width, uint32_t height) {
-        DesktopPlugin* self = From(h);
-        return self && self->mListener.OnResizeRequest(width, height);
-      },
-      [](const clap_host* h) {
-        DesktopPlugin* self = From(h);
-        if (self)
-          self->mListener.OnShowRequest();
-        return self != nullptr;
-      },
-      [](const clap_host* h) {
-        DesktopPlugin* self = From(h);
-        if (self)
-          self->mListener.OnHideRequest();
-        return self != nullptr;
-      },
-      [](const clap_host* h, bool) {
-        if (DesktopPlugin* self = From(h))
-          self->mListener.OnHideRequest();
-      }};
+  static const clap_host_gui gui = {[](const clap_host*) {},
+                                    [](const clap_host* h, uint32_t width, uint32_t height) {
+                                      DesktopPlugin* self = From(h);
+                                      return self && self->mListener.OnResizeRequest(width, height);
+                                    },
+                                    [](const clap_host* h) {
+                                      DesktopPlugin* self = From(h);
+                                      if (self)
+                                        self->mListener.OnShowRequest();
+                                      return self != nullptr;
+                                    },
+                                    [](const clap_host* h) {
+                                      DesktopPlugin* self = From(h);
+                                      if (self)
+                                        self->mListener.OnHideRequest();
+                                      return self != nullptr;
+                                    },
+                                    [](const clap_host* h, bool) {
+                                      if (DesktopPlugin* self = From(h))
+                                        self->mListener.OnHideRequest();
+                                    }};
   if (!From(host) || !id)
     return nullptr;
   if (!std::strcmp(id, CLAP_EXT_LOG))

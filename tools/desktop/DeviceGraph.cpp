@@ -143,10 +143,9 @@ std::vector<OutputDevice> DeviceGraph::Devices(const std::vector<std::string>& e
   for (const auto& entry : mDevices)
     if (std::find(excluded.begin(), excluded.end(), entry.second.name) == excluded.end())
       devices.push_back(entry.second);
-  std::stable_sort(devices.begin(), devices.end(),
-                   [](const OutputDevice& a, const OutputDevice& b) {
-                     return a.priority > b.priority;
-                   });
+  std::stable_sort(
+      devices.begin(), devices.end(),
+      [](const OutputDevice& a, const OutputDevice& b) { return a.priority > b.priority; });
   return devices;
 }
 
@@ -192,8 +191,8 @@ bool DeviceGraph::LinkTo(uint32_t from, const std::string& device) {
     });
     if (input == inputs.end())
       input = inputs.begin() + std::min(i, inputs.size() - 1);
-    pw_properties* props = pw_properties_new(PW_KEY_LINK_PASSIVE, "true", PW_KEY_OBJECT_LINGER,
-                                             "false", nullptr);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_LINK_PASSIVE, "true", PW_KEY_OBJECT_LINGER, "false", nullptr);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", from);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outputs[i].first);
     pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", target->id);

@@ -18,5 +18,4 @@ std::string StateFolder();
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // Written beside path, synced and renamed over it, so that a reader sees the old bytes or the new
 // ones, never a part; the folder is made when missing. False with the reason in error.
-bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                    std::string& error);
+bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

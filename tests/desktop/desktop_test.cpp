@@ -1,0 +1,382 @@
+// quillmoor as a user runs it, in a PipeWire graph of the test's own with two null sinks for
+// devices: the audio through the sink against quillmoor-render with the same state, the graph
+// suspending, per-device corrections across a switch of the default and a restart, the window
+// under Xvfb, and the failures a user may meet.
+#include <gtest/gtest.h>
+
+#include "raster/RasterPNG.h"
+#include "tests/desktop/DesktopRun.h"
+#include "tests/window/XDriver.h"
+#include "tools/desktop/DeviceStates.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const std::string kClap = QUILLMOOR_CLAP_PATH;
+const std::string kDesktop = QUILLMOOR_DESKTOP_PATH;
+const std::string kRender = QUILLMOOR_RENDER_PATH;
+const std::string kCorrection = QUILLMOOR_EXAMPLES "/headphone-correction.txt";
+const std::string kOutput = QUILLMOOR_TEST_OUTPUT;
+
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class Desktop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    mkdir(kOutput.c_str(), 0755);
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    config = kOutput + "/desktop-" + name;
+    RunProgram({"rm", "-rf", config});
+    mkdir(config.c_str(), 0700);
+    folder = config + "/quillmoor";
+    mkdir(folder.c_str(), 0700);
+    env["XDG_CONFIG_HOME"] = config;
+    noise = config + "/noise.wav";
+    // Whole quanta up to the largest: pw-play leaves out the rest of a last, partial one.
+    WriteNoise(noise, 9 * 8192, 0.25f);
+    SetDefault("test_headphones");
+  }
+  void TearDown() override { RunProgram({kDesktop, "--quit"}, env); }
+
+  std::string DeviceFile(const std::string& device) const {
+    return folder + "/" + DeviceStateFileName(device);
+  }
+  std::vector<std::string> Quillmoor(std::vector<std::string> args) const {
+    args.insert(args.begin(), {kDesktop, "--plugin", kClap});
+    return args;
+  }
+  // A state made by the render tool from the example correction and these settings.
+  void MakeState(const std::string& path, const std::vector<std::string>& sets,
+                 bool correction = true) {
+    std::vector<std::string> argv = {kRender, "--plugin", kClap, "--save-state", path};
+    if (correction)
+      argv.insert(argv.end(), {"--parametric", kCorrection});
+    for (const std::string& set : sets)
+      argv.insert(argv.end(), {"--set", set});
+    const Finished made = RunProgram(argv);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  std::map<std::string, std::string> Report() const {
+    std::map<std::string, std::string> fields;
+    const Finished asked = RunProgram({kDesktop, "--status"}, env, 5000);
+    std::istringstream lines(asked.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t colon = line.find(": ");
+      if (colon != std::string::npos)
+        fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+  }
+  bool WaitForDevice(const std::string& device, int timeoutMs = 5000) const {
+    return WaitUntil(
+        [&] {
+          auto status = Report();
+          return status["device"] == device && status["device present"] == "yes";
+        },
+        timeoutMs);
+  }
+  void SetDefault(const std::string& device) {
+    RunProgram({"pw-metadata", "0", "default.configured.audio.sink",
+                "{ \"name\": \"" + device + "\" }", "Spa:String:JSON"});
+  }
+  // Plays the noise into the Quillmoor sink and records what reaches device.
+  std::vector<float> PlayAndRecord(const std::string& device) {
+    const std::string recording = config + "/recorded-" + device + ".wav";
+    Running recorder({"pw-record", "--target", device, "-P", "{ stream.capture.sink = true }",
+                      "--format", "f32", "--rate", "48000", "--channels", "2", recording});
+    Sleep(500);
+    const Finished played = RunProgram({"pw-play", "--target", "quillmoor", noise});
+    EXPECT_EQ(played.status, 0) << played.err;
+    Sleep(400);
+    recorder.Signal(SIGINT);
+    recorder.Wait();
+    return ReadInterleaved(recording);
+  }
+  // The recording against quillmoor-render with the state in statePath.
+  void ExpectRenderedBy(const std::vector<float>& recorded, const std::string& statePath) {
+    const std::string reference = config + "/reference.wav";
+    const Finished rendered = RunProgram({kRender, "--plugin", kClap, "--state", statePath,
+                                          "--subtype", "float", "-q", noise, reference});
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    Comparison comparison;
+    std::string why;
+    ASSERT_TRUE(CompareRecording(recorded, ReadInterleaved(reference), comparison, why)) << why;
+    std::printf("residual %.1f dB over %d windows, %d slips, lag %ld frames\n",
+                comparison.residualDb, comparison.windows, comparison.slips, comparison.lag);
+    EXPECT_LE(comparison.residualDb, -100.0) << "the sink's audio is not the render's";
+  }
+  std::string ParamText(const std::string& statePath, const std::string& name) {
+    const Finished listed =
+        RunProgram({kRender, "--plugin", kClap, "--state", statePath, "--list"});
+    std::istringstream lines(listed.out);
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.find(" " + name + " ") != std::string::npos)
+        return line.substr(line.find_last_of(' ') + 1);
+    return "";
+  }
+
+  Env env;
+  std::string config, folder, noise;
+};
+
+TEST_F(Desktop, PlaysTheSavedCorrectionAsRenderedAndLetsTheGraphSuspend) {
+  MakeState(DeviceFile("test_headphones"), {});
+  Running quillmoor(Quillmoor({"--background"}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+
+  ExpectRenderedBy(PlayAndRecord("test_headphones"), DeviceFile("test_headphones"));
+  auto status = Report();
+  EXPECT_EQ(status["rate"], "48000");
+  EXPECT_GE(std::stoul(status["max block"]), std::stoul(status["quantum"]))
+      << "activated with a block smaller than the graph's quantum";
+
+  // WirePlumber suspends idle nodes after 5 s; after that no cycle reaches the plug-in.
+  Sleep(6500);
+  const std::string before = Report()["cycles"];
+  Sleep(2000);
+  status = Report();
+  EXPECT_EQ(status["cycles"], before) << "the sink keeps processing while nothing plays";
+  EXPECT_EQ(status["streaming"], "no");
+  EXPECT_EQ(quillmoor.Err(), "");
+}
+
+TEST_F(Desktop, EachDeviceKeepsItsCorrectionAcrossSwitchesAndRestarts) {
+  MakeState(DeviceFile("test_headphones"), {"out=-6"}, false);
+  MakeState(DeviceFile("test_speakers"), {"out=-12"}, false);
+  const auto headphones = ReadBytes(DeviceFile("test_headphones"));
+  const auto speakers = ReadBytes(DeviceFile("test_speakers"));
+  const double input = ActiveLevelDb(ReadInterleaved(noise));
+  {
+    Running quillmoor(Quillmoor({"--background"}), env);
+    ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+    EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_headphones")) - input, -6.0, 0.05);
+
+    const auto start = std::chrono::steady_clock::now();
+    SetDefault("test_speakers");
+    ASSERT_TRUE(WaitForDevice("test_speakers")) << quillmoor.Err();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 1000) << "the switch took " << took.count() << " ms";
+    EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_speakers")) - input, -12.0, 0.05)
+        << "the speakers play with the headphones' correction";
+    EXPECT_EQ(RunProgram({kDesktop, "--quit"}, env).status, 0);
+    EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
+  }
+  EXPECT_EQ(ReadBytes(DeviceFile("test_headphones")), headphones);
+  EXPECT_EQ(ReadBytes(DeviceFile("test_speakers")), speakers);
+
+  Running again(Quillmoor({"--background"}), env);
+  ASSERT_TRUE(WaitForDevice("test_speakers")) << again.Err();
+  EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_speakers")) - input, -12.0, 0.05);
+  SetDefault("test_headphones");
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << again.Err();
+  EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_headphones")) - input, -6.0, 0.05);
+}
+
+TEST_F(Desktop, StateOptionBecomesTheDevicesCorrection) {
+  const std::string given = config + "/given.state";
+  MakeState(given, {"out=-3"});
+  Running quillmoor(Quillmoor({"--background", "--device", "test_speakers", "--state", given}),
+                    env);
+  ASSERT_TRUE(WaitForDevice("test_speakers")) << quillmoor.Err();
+  EXPECT_TRUE(
+      WaitUntil([&] { return ReadBytes(DeviceFile("test_speakers")) == ReadBytes(given); }, 2000));
+  ExpectRenderedBy(PlayAndRecord("test_speakers"), given);
+}
+
+TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
+  XDriver driver;
+  ASSERT_TRUE(driver.Ready());
+  MakeState(DeviceFile("test_headphones"), {"f2Gain=6", "f3Gain=-6"}, false);
+  Running quillmoor(Quillmoor({}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+  Window window = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (window = driver.FindTopLevel("Quillmoor headphone correction")) != 0; }, 5000));
+  auto mapped = [&] {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(driver.GetDisplay(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+  };
+  ASSERT_TRUE(WaitUntil(mapped, 3000));
+  XClassHint hint;
+  ASSERT_TRUE(XGetClassHint(driver.GetDisplay(), window, &hint));
+  EXPECT_STREQ(hint.res_name, "quillmoor");
+  EXPECT_STREQ(hint.res_class, "Quillmoor");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* icon = nullptr;
+  XGetWindowProperty(driver.GetDisplay(), window,
+                     XInternAtom(driver.GetDisplay(), "_NET_WM_ICON", False), 0, 1 << 20, False,
+                     XA_CARDINAL, &type, &format, &items, &after, &icon);
+  EXPECT_GT(items, 2u) << "the window has no icon";
+  XFree(icon);
+  Sleep(500);
+  const auto picture = driver.Capture(window);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetWidth(), 800);
+  RasterWritePNG(*picture, (kOutput + "/desktop-window.png").c_str());
+
+  // Band 2's key, at half scale.
+  driver.Click(window, (54 + 114 + 44) / 2, (646 + 18) / 2);
+  ASSERT_TRUE(
+      WaitUntil([&] { return ParamText(DeviceFile("test_headphones"), "f2_btn") == "OFF"; }, 3000))
+      << "the click did not reach the device's state file";
+  ExpectRenderedBy(PlayAndRecord("test_headphones"), DeviceFile("test_headphones"));
+
+  // The close button hides the window; the correction keeps running.
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(driver.GetDisplay(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = long(XInternAtom(driver.GetDisplay(), "WM_DELETE_WINDOW", False));
+  XSendEvent(driver.GetDisplay(), window, False, NoEventMask, &close);
+  XFlush(driver.GetDisplay());
+  EXPECT_TRUE(WaitUntil([&] { return !mapped(); }, 3000)) << "close did not hide the window";
+  EXPECT_EQ(Report()["window"], "hidden");
+  EXPECT_EQ(RunProgram({kDesktop, "--show"}, env).status, 0);
+  EXPECT_TRUE(WaitUntil(mapped, 3000)) << "--show did not show the window again";
+
+  // A change still waiting to be written when SIGTERM comes is written on the way out.
+  driver.Click(window, (54 + 2 * 114 + 44) / 2, (646 + 18) / 2);
+  Sleep(120);
+  quillmoor.Signal(SIGTERM);
+  EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
+  EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f3_btn"), "OFF");
+  EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f2_btn"), "OFF");
+}
+
+TEST_F(Desktop, FailuresSayWhatIsWrongInOneLine) {
+  const std::string garbage = config + "/garbage.state";
+  WriteBytes(garbage, {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'});
+  const std::string noDaemon = config + "/runtime";
+  mkdir(noDaemon.c_str(), 0700);
+  const std::string emptyHome = config + "/home";
+  mkdir(emptyHome.c_str(), 0700);
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    Env env;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no daemon",
+       Quillmoor({"--background"}),
+       {{"XDG_RUNTIME_DIR", noDaemon}},
+       "cannot reach the PipeWire daemon"},
+      {"no plug-in file",
+       {kDesktop, "--background", "--plugin", config + "/none.clap"},
+       {},
+       "cannot load the plug-in"},
+      {"no plug-in installed",
+       {kDesktop, "--background"},
+       {{"HOME", emptyHome}, {"CLAP_PATH", config}},
+       "no Quillmoor.clap"},
+      {"state that does not load",
+       Quillmoor({"--background", "--state", garbage}),
+       {},
+       "not a state Quillmoor loads"},
+      {"state file missing",
+       Quillmoor({"--background", "--state", config + "/none"}),
+       {},
+       "no such file"},
+      {"unknown option", {kDesktop, "--frobnicate"}, {}, "unknown option --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    Env caseEnv = env;
+    for (const auto& entry : c.env)
+      caseEnv[entry.first] = entry.second;
+    const Finished run = RunProgram(c.argv, caseEnv, 10000);
+    EXPECT_NE(run.status, 0) << c.what;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+  }
+  EXPECT_FALSE(std::ifstream(DeviceFile("test_headphones")).good())
+      << "a refused start wrote a correction";
+}
+
+TEST_F(Desktop, KeepsWhatItCannotLoadAndWaitsForAMissingDevice) {
+  const std::vector<uint8_t> damaged = {'Q', 'M', 0, 1, 2};
+  WriteBytes(DeviceFile("test_headphones"), damaged);
+  Running quillmoor(Quillmoor({"--background"}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+  EXPECT_EQ(ReadBytes(DeviceFile("test_headphones") + ".unreadable"), damaged)
+      << "the saved state that did not load is lost";
+  EXPECT_NE(quillmoor.Err().find("does not load"), std::string::npos) << quillmoor.Err();
+
+  const Finished second = RunProgram(Quillmoor({"--background"}), env);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("already running (pid " + std::to_string(quillmoor.Pid()) + ")"),
+            std::string::npos)
+      << second.err;
+
+  const Finished listed = RunProgram({kDesktop, "--list-devices"}, env);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("test_headphones\tTest headphones\t(default)\n"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("test_speakers\tTest speakers\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("quillmoor"), std::string::npos) << "it lists itself as a device";
+  RunProgram({kDesktop, "--quit"}, env);
+  quillmoor.Wait();
+
+  Running waiting(Quillmoor({"--background", "--device", "test_nowhere"}), env);
+  EXPECT_TRUE(
+      WaitUntil([&] { return waiting.Err().find("test_nowhere") != std::string::npos; }, 5000));
+  EXPECT_NE(waiting.Err().find("output device test_nowhere is not there"), std::string::npos)
+      << waiting.Err();
+  EXPECT_EQ(Report()["device present"], "no");
+}
+
+TEST(DeviceStateFileName, NoDeviceNameLeavesTheFolderOrSharesAFile) {
+  struct Case {
+    std::string device, file;
+  };
+  const Case cases[] = {
+      {"alsa_output.usb-Sennheiser-00.analog-stereo",
+       "alsa_output.usb-Sennheiser-00.analog-stereo.state"},
+      {"../../.bashrc", "%2E.%2F..%2F.bashrc.state"},
+      {"..", "%2E..state"},
+      {".", "%2E.state"},
+      {"", "%00.state"},
+      {"a/b", "a%2Fb.state"},
+      {"a%2Fb", "a%252Fb.state"},
+      {"Kopfhörer", "Kopfh%C3%B6rer.state"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DeviceStateFileName(c.device), c.file) << c.device;
+  const std::string longName(400, 'x');
+  const std::string file = DeviceStateFileName(longName);
+  EXPECT_LT(file.size(), 200u);
+  EXPECT_NE(file, DeviceStateFileName(longName + "y")) << "long names share a file";
+}
+
+} // namespace
