@@ -22,12 +22,18 @@ bool IClapPlugin::GuiIsApiSupported(const char* api, bool isFloating) {
 }
 
 bool IClapPlugin::GuiCreate(const char* api, bool isFloating) {
-  if (isFloating || !GetGraphics() || !IsX11(api))
+  if (isFloating || !IsX11(api))
     return false;
   // The window draws on the host's timer; without one it would never show anything.
   if (!mEditorHostLink.Connect()) {
     mChecks.Misbehaving("gui.create", "the host offers no clap.timer-support for the editor");
     return false;
+  }
+  {
+    ScopedLock lock(GetMutex());
+    // The editor's controls exist from here to destroy; a headless instance builds none.
+    if (!GetGraphics() && !CreateEditor())
+      return false;
   }
   mRequestResize = nullptr;
   if (mHost && mHost->get_extension) {
@@ -71,6 +77,7 @@ void IClapPlugin::GuiDestroy() {
       OnEditorClosing();
       graphics->CloseWindow();
     }
+    DestroyEditor();
   }
   mParentWindow = 0;
 }
@@ -141,13 +148,13 @@ bool GuiGetPreferredApi(const clap_plugin* plugin, const char** api, bool* isFlo
   return true;
 }
 
-// Main thread, no lock.
+// Main thread; lock taken while the editor is built.
 bool GuiCreate(const clap_plugin* plugin, const char* api, bool isFloating) {
   IClapPlugin* self = IClapPlugin::FromClap(plugin);
   return self && self->GuiCreate(api, isFloating);
 }
 
-// Main thread; lock taken while the view closes.
+// Main thread; lock taken while the view closes and the editor goes.
 void GuiDestroy(const clap_plugin* plugin) {
   if (IClapPlugin* self = IClapPlugin::FromClap(plugin))
     self->GuiDestroy();

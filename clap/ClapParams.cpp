@@ -60,7 +60,7 @@ bool IClapPlugin::ParamsTextToValue(clap_id id, const char* text, double* value)
 }
 
 void IClapPlugin::ParamsFlush(const clap_input_events* in, const clap_output_events* out) {
-  ScopedLock lock(GetMutex());
+  ApplyQueuedParamChanges();
   if (in && mChecks.NotNull("flush", in->size, "in.size") &&
       mChecks.NotNull("flush", in->get, "in.get")) {
     const uint32_t n = in->size(in);

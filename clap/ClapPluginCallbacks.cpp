@@ -92,11 +92,11 @@ const void* PluginGetExtension(const clap_plugin* plugin, const char* id) noexce
     return &kClapNoteName;
   // The editor's extensions, only while there is an editor to show.
   if (!std::strcmp(id, CLAP_EXT_GUI))
-    return self->GetGraphics() ? &kClapGui : nullptr;
+    return self->HasEditor() ? &kClapGui : nullptr;
   if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
-    return self->GetGraphics() ? &kClapTimerSupport : nullptr;
+    return self->HasEditor() ? &kClapTimerSupport : nullptr;
   if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
-    return self->GetGraphics() ? &kClapPosixFdSupport : nullptr;
+    return self->HasEditor() ? &kClapPosixFdSupport : nullptr;
   return nullptr;
 }
 

@@ -3,6 +3,8 @@
 // block longer than the activated maximum runs in slices of at most that size, so the scratch
 // buffers are never overrun and nothing is allocated. A silent input over a plug-in whose tail has
 // died away is answered without running the audio, and the host is told it may let it sleep.
+// Nothing here takes a lock or waits: the DSP state is this thread's while the instance is
+// active, and the main thread's changes are taken from their queue at the block's start.
 #include "clap/IClapPlugin.h"
 
 #include <algorithm>
@@ -11,21 +13,20 @@
 #include <type_traits>
 
 clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
-  ScopedLock lock(GetMutex());
+  const Lifecycle lifecycle = GetLifecycle();
   // Still answered: the buffers are sized, and before the first activate the audio passes
   // through. Logged once per state, not once per block.
-  if (mLifecycle != Lifecycle::kProcessing && !mProcessFaultLogged) {
-    mProcessFaultLogged = true;
+  if (lifecycle != Lifecycle::kProcessing && !mProcessFaultLogged.exchange(true))
     mChecks.Misbehaving("process", "called while the plug-in is %s, not processing",
-                        LifecycleName(mLifecycle));
-  }
+                        LifecycleName(lifecycle));
+  // While inactive the main thread owns the queue and the DSP state.
+  if (lifecycle >= Lifecycle::kActivated)
+    ApplyQueuedParamChanges();
   const uint32_t nFrames = process->frames_count;
   if (process->transport)
     TakeTransport(process->transport);
-  if (mOutputPending) {
-    mOutputPending = 0;
+  if (mOutputPending.exchange(false, std::memory_order_acq_rel))
     WriteQueuedEvents("process", process->out_events);
-  }
   HostBlock block = TakeHostBlock(process, nFrames);
   uint32_t done = 0;
   if (process->in_events)
@@ -134,10 +135,12 @@ void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_v
     return;
   if (param->Kind() == kTypeBool)
     value = std::trunc(value);
-  param->SetNormalized(value);
-  if (IEditor* graphics = GetGraphics())
-    graphics->SetParameterFromPlug(paramIdx, value, true);
-  OnParamChange(paramIdx);
+  const double plain = param->FromNormalized(value);
+  param->SetPlain(plain);
+  ApplyToDsp(paramIdx, plain);
+  NoteMainThreadWork(paramIdx);
+  // The editor shows it on its own tick.
+  MarkParamChanged(paramIdx);
 }
 
 void IClapPlugin::ApplyNote(const clap_event_note* event, bool on) {

@@ -73,7 +73,7 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
     capacity = mState.Size();
   }
   // Everything that allocates or waits on the host happens before the lock is taken: a stream
-  // that is slow to deliver must not hold up the audio thread.
+  // that is slow to deliver must not hold up the editor (the audio thread takes no lock at all).
   StateChunk incoming;
   StateChunk before;
   GrowArray<double> values;

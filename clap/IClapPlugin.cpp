@@ -30,9 +30,8 @@ IClapPlugin::IClapPlugin(const clap_host* host, int nParams, const char* channel
                          int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes)
     : IAudioPlugin(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion,
                    uniqueID, mfrID, latency, plugDoes),
-      mParamEventQueue(kQueueStep), mMidiOutQueue(kQueueStep), mSysExData(kQueueStep),
-      mClapPlugin(kClapPluginCallbacks), mHost(host), mChecks(host),
-      mEditorHostLink(host, &mChecks) {
+      mMidiOutQueue(kQueueStep), mSysExData(kQueueStep), mClapPlugin(kClapPluginCallbacks),
+      mHost(host), mChecks(host), mEditorHostLink(host, &mChecks) {
   QM_ASSERT(NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels,
             "NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels");
   SetInputConnections(0, NInChannels(), true);
@@ -96,8 +95,6 @@ bool IClapPlugin::ClapInit() {
                           LifecycleName(mLifecycle));
       return true;
     }
-    mParamEventQueue.Reserve(kQueueStep);
-    mParamEventQueue.Resize(0);
     if (GetFlags() & kPlugDoesMidiOut) {
       mMidiOutQueue.Reserve(kQueueStep);
       mSysExData.Reserve(kQueueStep);
@@ -156,6 +153,8 @@ bool IClapPlugin::ClapActivate(double sampleRate, uint32_t maxFrames) {
   SetFlag(kPlugBlockSizeSet, true);
   // Also when nothing changed: a re-activated instance must start from clean histories.
   Reset();
+  // From here on the DSP state is the audio thread's.
+  SetDspOnAudioThread(true);
   SetLifecycle(Lifecycle::kActivated);
   return true;
 }
@@ -170,6 +169,7 @@ void IClapPlugin::ClapDeactivate() {
   }
   // Rate, block size and their flags stay as the last activate left them.
   SetLifecycle(Lifecycle::kInitialised);
+  SetDspOnAudioThread(false);
 }
 
 void IClapPlugin::ClapPrepareDestroy() {
@@ -181,10 +181,10 @@ void IClapPlugin::ClapPrepareDestroy() {
   if (mLifecycle == Lifecycle::kProcessing)
     ClapStopProcessing();
   SetLifecycle(Lifecycle::kInitialised);
+  SetDspOnAudioThread(false);
 }
 
 bool IClapPlugin::ClapStartProcessing() {
-  ScopedLock lock(GetMutex());
   if (!CheckLifecycle("start_processing", Lifecycle::kActivated))
     return false;
   if (mLifecycle == Lifecycle::kProcessing) {
@@ -198,7 +198,6 @@ bool IClapPlugin::ClapStartProcessing() {
 }
 
 void IClapPlugin::ClapStopProcessing() {
-  ScopedLock lock(GetMutex());
   if (mLifecycle != Lifecycle::kProcessing) {
     mChecks.Misbehaving("stop_processing", "called while the plug-in is %s, not processing",
                         LifecycleName(mLifecycle));
@@ -210,7 +209,6 @@ void IClapPlugin::ClapStopProcessing() {
 }
 
 void IClapPlugin::ClapReset() {
-  ScopedLock lock(GetMutex());
   // Clearing the histories is harmless in any state; the host only hears that it was early.
   CheckLifecycle("reset", Lifecycle::kActivated);
   Reset();
@@ -228,6 +226,7 @@ void IClapPlugin::RunMainThreadWork() {
   if (mRescanPending.exchange(false))
     RescanParamValues();
   OnHostCallback();
+  RefreshEditor();
   DrainDebugLog();
 }
 
@@ -271,9 +270,11 @@ void IClapPlugin::QueueParamEvent(int paramIdx, uint32_t kind, bool lock) {
     guard.lock();
   if (kind == kGestureBeginEntry)
     FlushTimedGesture(false);
-  mOutputPending = 1;
   const uint32_t entry = uint32_t(paramIdx) * 4 + kind;
-  AppendBytes(mParamEventQueue, &entry, sizeof entry);
+  // Full only when the host has not flushed for thousands of edits; it hears of the rest.
+  if (!mParamEventQueue.Push(&entry, 1))
+    mChecks.Tell(CLAP_LOG_WARNING, "params: the host takes no parameter events; one dropped");
+  mOutputPending.store(true, std::memory_order_release);
   if (mRequestFlush)
     mRequestFlush(mHost);
 }
@@ -299,11 +300,11 @@ void IClapPlugin::WriteQueuedEvents(const char* function, const clap_output_even
   // Without a list the events are lost, as refused pushes are.
   const bool canPush = mChecks.NotNull(function, out, "out_events") &&
                        mChecks.NotNull(function, out->try_push, "out_events.try_push");
-  const auto* params = reinterpret_cast<const uint32_t*>(mParamEventQueue.Get());
-  const int nParams = mParamEventQueue.GetSize() / int(sizeof(uint32_t));
-  for (int i = 0; canPush && i < nParams; ++i) {
-    const int paramIdx = int(params[i] / 4);
-    const uint32_t kind = params[i] % 4;
+  mParamEventQueue.Drain([&](uint32_t entry) {
+    if (!canPush)
+      return;
+    const int paramIdx = int(entry / 4);
+    const uint32_t kind = entry % 4;
     if (kind == kParamValueEntry) {
       clap_event_param_value event = {};
       event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
@@ -323,8 +324,7 @@ void IClapPlugin::WriteQueuedEvents(const char* function, const clap_output_even
       event.param_id = clap_id(paramIdx);
       out->try_push(out, &event.header);
     }
-  }
-  mParamEventQueue.Resize(0);
+  });
 
   const uint8_t* midi = mMidiOutQueue.Get();
   const int midiBytes = mMidiOutQueue.GetSize();
@@ -364,17 +364,15 @@ void IClapPlugin::WriteQueuedEvents(const char* function, const clap_output_even
 static_assert(sizeof(IMidiMsg) == 8, "a MIDI-queue entry is one IMidiMsg");
 
 bool IClapPlugin::SendMidiMsg(const IMidiMsg* msg) {
-  ScopedLock lock(GetMutex());
   if (!msg || msg->mOffset < 0 || !AppendBytes(mMidiOutQueue, msg, sizeof *msg))
     return false;
-  mOutputPending = 1;
+  mOutputPending.store(true, std::memory_order_release);
   if (mHost && mHost->request_process)
     mHost->request_process(mHost);
   return true;
 }
 
 bool IClapPlugin::SendSysEx(const SysExMsg* msg) {
-  ScopedLock lock(GetMutex());
   if (!msg || msg->mOffset < 0 || msg->mSize < 0 || (msg->mSize > 0 && !msg->mData))
     return false;
   const uint32_t entry[2] = {uint32_t(msg->mOffset) | kSysExEntryBit, uint32_t(msg->mSize)};
@@ -384,7 +382,7 @@ bool IClapPlugin::SendSysEx(const SysExMsg* msg) {
     mMidiOutQueue.Resize(mMidiOutQueue.GetSize() - int(sizeof entry));
     return false;
   }
-  mOutputPending = 1;
+  mOutputPending.store(true, std::memory_order_release);
   if (mHost && mHost->request_process)
     mHost->request_process(mHost);
   return true;

@@ -10,6 +10,7 @@
 #include "framework/Containers.h"
 #include "framework/IAudioPlugin.h"
 #include "framework/IStructs.h"
+#include "framework/SpscRing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,8 +48,8 @@ public:
   // Main thread, construction or state save and load.
   bool AllocStateBuffer(int size) override;
   bool AllocBankBuffer(int size) override;
-  // Any thread (the editor's, usually); lock taken when lock is true. Each queues one event for
-  // the host and asks it for a flush.
+  // Main thread (the editor's); lock taken when lock is true. Each queues one event for the host,
+  // which process or flush hands over, and asks the host for a flush.
   void BeginParamGesture(int paramIdx, bool lock) override;
   void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) override;
   void EndParamGesture(int paramIdx, bool lock) override;
@@ -63,7 +64,7 @@ public:
   bool RequestEditorResize(int width, int height) override;
   // Main thread, lock held, from init.
   void OnHostInit() override {}
-  // Any thread; take the lock. The host is asked to process so the messages leave.
+  // Audio thread, inside process. The host is asked to process so the messages leave.
   bool SendMidiMsg(const IMidiMsg* msg) override;
   bool SendSysEx(const SysExMsg* msg) override;
 
@@ -83,11 +84,11 @@ public:
   // Main thread, just before the host's destroy deletes the instance: stops and deactivates
   // what the host left running.
   void ClapPrepareDestroy();
-  // Audio thread; lock taken (the three).
+  // Audio thread; no lock (the three).
   bool ClapStartProcessing();
   void ClapStopProcessing();
   void ClapReset();
-  // Audio thread; lock taken for the whole block.
+  // Audio thread; takes no lock and waits for nothing.
   clap_process_status ClapProcess(const clap_process* process);
   // Main thread, no lock.
   void ClapOnMainThread();
@@ -99,7 +100,7 @@ public:
   bool ParamsGetValue(clap_id id, double* value);
   bool ParamsValueToText(clap_id id, double value, char* buffer, uint32_t capacity);
   bool ParamsTextToValue(clap_id id, const char* text, double* value);
-  // Audio thread while active, main thread otherwise; lock taken.
+  // Audio thread while active, main thread otherwise; no lock.
   void ParamsFlush(const clap_input_events* in, const clap_output_events* out);
 
   // Main thread; lock taken. Load reads the stream before it takes the lock, and after releasing
@@ -137,8 +138,8 @@ public:
   void OnHostFd(int fd) { mEditorHostLink.OnFd(fd); }
 
   const HostChecks& Checks() const { return mChecks; }
-  // Any thread, lock held.
-  Lifecycle GetLifecycle() const { return mLifecycle; }
+  // Any thread.
+  Lifecycle GetLifecycle() const { return mLifecycle.load(std::memory_order_acquire); }
   bool DoesMidi() const { return (GetFlags() & kPlugDoesMidi) != 0; }
 
   // The largest block a host may announce in activate; beyond it the scratch buffers would be
@@ -160,7 +161,8 @@ private:
   // Any thread, no lock: the host's rescan of values, deferred to the main thread when the host
   // says this is not it.
   void RescanParamValues();
-  // Main thread, no lock: what was deferred to it (a rescan, OnHostCallback's work, debug lines).
+  // Main thread, no lock: what was deferred to it (a rescan, OnHostCallback's work, the editor's
+  // refresh, debug lines).
   void RunMainThreadWork();
 
   // The host's buffers of one process call, as the pieces between its events take them.
@@ -197,14 +199,17 @@ private:
   void ProcessSlice(double** in, int nIn, double** out, int nOut, int nFrames);
   void ProcessSlice(float** in, int nIn, float** out, int nOut, int nFrames);
 
+  // The outgoing parameter events, index * 4 + kind, from the main thread to process or flush.
+  static constexpr uint32_t kParamEventCapacity = 4096;
+
   StateChunk mState;
   uint32_t mTransportFlags = 0;
   int64_t mSongPosSeconds = 0;
   double mTempo = 0.0;
   uint16_t mTimeSigNumerator = 0;
   uint16_t mTimeSigDenominator = 0;
-  uint8_t mOutputPending = 0;
-  HeapBuf mParamEventQueue;
+  std::atomic<bool> mOutputPending{false};
+  SpscRing<uint32_t, kParamEventCapacity> mParamEventQueue;
   HeapBuf mMidiOutQueue;
   HeapBuf mSysExData;
   clap_plugin mClapPlugin;
@@ -219,13 +224,13 @@ private:
   uint32_t mEditorHeight = 0;
   HostChecks mChecks;
   ClapEditorHost mEditorHostLink;
-  Lifecycle mLifecycle = Lifecycle::kCreated;
+  std::atomic<Lifecycle> mLifecycle{Lifecycle::kCreated};
   // A process call out of order is logged once per state, not once per block.
-  bool mProcessFaultLogged = false;
+  std::atomic<bool> mProcessFaultLogged{false};
   std::atomic<bool> mRescanPending{false};
-  // Lock held, main thread: set while init or a state load runs the reactions whose main-thread
-  // work they then do themselves, so the host is not asked for it.
-  bool mMainThreadWorkFollows = false;
+  // Set on the main thread while init or a state load runs the reactions whose main-thread work
+  // they then do themselves, so the host is not asked for it; read on any thread.
+  std::atomic<bool> mMainThreadWorkFollows{false};
   int32_t mNoteNameCount = 0;
   uint8_t mNoteNameKeys[128] = {};
 };

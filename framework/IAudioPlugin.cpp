@@ -73,12 +73,64 @@ void IAudioPlugin::ParseChannelIO(const char* channelIOStr, int* maxIn, int* max
 void IAudioPlugin::AddParam(int idx, IParam* param) {
   QM_ASSERT(idx >= NParams(), "duplicateParam");
   QM_ASSERT(idx <= NParams(), "missingParam");
+  QM_ASSERT(idx < ParamFlags::kMaxParams, "idx < ParamFlags::kMaxParams");
   mParams.Add(param);
+  mDspValues[idx] = param->GetPlain();
 }
 
 void IAudioPlugin::OnAllParamsChanged() {
+  for (int i = 0; i < NParams(); ++i) {
+    QueueParamForDsp(i);
+    NoteMainThreadWork(i);
+  }
+  PublishParamChanges();
+  MarkAllParamsChanged();
+}
+
+void IAudioPlugin::MarkAllParamsChanged() {
   for (int i = 0; i < NParams(); ++i)
-    OnParamChange(i);
+    mChangedParams.Raise(i);
+}
+
+// The way of parameter values
+
+void IAudioPlugin::QueueParamForDsp(int paramIdx) {
+  if (IParam* param = GetParam(paramIdx))
+    mDspQueue.Stage(paramIdx, param->GetPlain());
+}
+
+void IAudioPlugin::PublishParamChanges() {
+  if (mBatchDepth > 0)
+    return;
+  mDspQueue.Publish();
+  if (!mDspOnAudioThread)
+    ApplyQueuedParamChanges();
+}
+
+void IAudioPlugin::EndParamBatch() {
+  if (--mBatchDepth == 0)
+    PublishParamChanges();
+}
+
+void IAudioPlugin::ApplyQueuedParamChanges() {
+  mDspQueue.Drain([this](const ParamChangeQueue::Change& change) {
+    // Set again: a host event may have changed the value since, and the last one applied holds.
+    mParams.Get(change.paramIdx)->SetPlain(change.plain);
+    ApplyToDsp(change.paramIdx, change.plain);
+    mChangedParams.Raise(change.paramIdx);
+  });
+}
+
+void IAudioPlugin::ApplyToDsp(int paramIdx, double plain) {
+  mDspValues[paramIdx] = plain;
+  OnParamChange(paramIdx);
+}
+
+void IAudioPlugin::SetDspOnAudioThread(bool onAudioThread) {
+  mDspOnAudioThread = onAudioThread;
+  // Back with the main thread: what the audio thread never took is applied now.
+  if (!onAudioThread)
+    ApplyQueuedParamChanges();
 }
 
 // The editor
@@ -101,6 +153,31 @@ void IAudioPlugin::AttachGraphics(IEditor* graphics) {
   std::lock_guard<std::recursive_mutex> lock(mMutex);
   PushParamsToEditor(graphics);
   mGraphics = graphics;
+  // Everything the editor shows beyond the controls' values is brought up to date on its tick.
+  MarkAllParamsChanged();
+}
+
+void IAudioPlugin::ShowChangedParams() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (!mGraphics)
+    return;
+  for (int i = 0; i < NParams(); ++i) {
+    if (!mChangedParams.Take(i))
+      continue;
+    mGraphics->SetParameterFromPlug(i, mParams.Get(i)->GetNormalized(), true);
+    OnParamShown(i);
+  }
+}
+
+void IAudioPlugin::DestroyEditor() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (!mGraphics)
+    return;
+  // A wheel gesture still open ends now, while the editor that timed it is still there.
+  FlushTimedGesture(false);
+  IEditor* graphics = mGraphics;
+  mGraphics = nullptr;
+  delete graphics;
 }
 
 void IAudioPlugin::RefreshEditorParams() {
@@ -115,7 +192,10 @@ void IAudioPlugin::SetParamFromEditor(int paramIdx, double normalizedValue) {
     return;
   param->SetNormalized(normalizedValue);
   NotifyParamValue(paramIdx, normalizedValue, false);
-  OnParamChange(paramIdx);
+  QueueParamForDsp(paramIdx);
+  PublishParamChanges();
+  NoteMainThreadWork(paramIdx);
+  MarkParamChanged(paramIdx);
 }
 
 void IAudioPlugin::BeginTimedGesture(int paramIdx) {

@@ -3,15 +3,23 @@
 // processing context, the link to the editor (IEditor) and the instance's one lock.
 // Host bindings derive from it and fill in the operations that talk to a host.
 //
-// Locking: the instance mutex is recursive and guards every field of the instance and of the
-// derived classes. Operations with a lock argument of false rely on the caller holding it (or on
-// running where no other thread can reach the instance, as in construction).
+// Threads: the DSP state (what the audio loop reads and its reactions write) belongs to one owner
+// at a time: the audio thread while the instance is active, the main thread otherwise. Parameter
+// values are atomics that either thread sets; what the main thread sets reaches the owner through
+// a queue of its own (ParamChangeQueue), applied at a block's start, and what the host automates
+// reaches the main thread through per-parameter flags (TakeParamChanged). The instance mutex is
+// recursive and guards the main thread's state only: no audio-thread path takes it. Operations
+// with a lock argument of false rely on the caller holding it (or on running where no other
+// thread can reach the instance, as in construction).
 
 #include "framework/Containers.h"
 #include "framework/IEditor.h"
 #include "framework/IParam.h"
 #include "framework/IStructs.h"
+#include "framework/ParamChangeQueue.h"
+#include "framework/ParamFlags.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -69,13 +77,19 @@ public:
 
   // Main thread: deletes the editor first, then channels, presets and parameters.
   virtual ~IAudioPlugin();
-  // Main or audio thread, lock held: clears the processing state.
+  // The DSP state's owner: clears the processing state.
   virtual void Reset() {}
-  // Any thread that applies a parameter change, lock held.
+  // The DSP state's owner (the audio thread while active, for the host's events and, at a block's
+  // start, the main thread's changes; the main thread while inactive): the change's consequences
+  // for the DSP state, and nothing else.
   virtual void OnParamChange(int paramIdx) { (void)paramIdx; }
+  // Any thread that sets a parameter (the audio thread for the host's events), no lock: notes,
+  // without allocating or waiting, what the change asks of the main thread; the main thread does
+  // it later (OnHostCallback, the editor's tick).
+  virtual void NoteMainThreadWork(int paramIdx) { (void)paramIdx; }
   // Main thread, lock held: after LoadPreset.
   virtual void OnPresetRestored(int presetIdx) { (void)presetIdx; }
-  // Audio thread, lock held. The base passes input i to output i and zeroes further outputs.
+  // Audio thread. The base passes input i to output i and zeroes further outputs.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
   // Audio thread, lock held, before a stretch of silent input: true when silence in gives
   // silence out for as long as it lasts (nothing is left of the tail), so the stretch need not
@@ -119,8 +133,8 @@ public:
   virtual int UnserializeBank(const StateChunk* chunk, int startPos);
   // No caller; keeps its slot.
   virtual void SpareHookB() {}
-  // Main thread, lock held (init, state and preset loads): OnParamChange for every parameter in
-  // index order.
+  // Main thread, lock held (init, state and preset loads): every parameter's value to the DSP
+  // state as one batch, and noted as changed for the main thread.
   virtual void OnAllParamsChanged();
   // Any thread; takes the lock when lock is true.
   virtual void BeginParamGesture(int paramIdx, bool lock) = 0;
@@ -142,8 +156,22 @@ public:
   virtual bool RequestEditorResize(int width, int height) = 0;
   // Main thread, lock held: from the host's init.
   virtual void OnHostInit() = 0;
-  // Editor thread (construction): pushes every parameter's value to the editor and keeps it.
+  // Editor thread: pushes every parameter's value to the editor and keeps it.
   virtual void AttachGraphics(IEditor* graphics);
+  // Main thread (the editor's tick, the main-thread callback): what the editor shows brought up
+  // to date; the base shows each parameter flagged as changed (ShowChangedParams).
+  virtual void RefreshEditor() { ShowChangedParams(); }
+  // Main thread, lock held, editor attached: what the editor shows of a changed parameter beyond
+  // the controls bound to it.
+  virtual void OnParamShown(int paramIdx) { (void)paramIdx; }
+  // Main thread, lock held: builds the editor and attaches it (the host opens its GUI); false when
+  // the plug-in has none. The base has none.
+  virtual bool CreateEditor() { return false; }
+  // Any thread: whether the plug-in has an editor to show; the base, whether one is attached.
+  virtual bool HasEditor() const { return mGraphics != nullptr; }
+  // Main thread, lock held: the editor and its controls go (the host closed its GUI). A plug-in
+  // that keeps references to controls forgets them first.
+  virtual void DestroyEditor();
   // Main thread, lock held, while deactivated.
   virtual void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
   // Main thread, lock held, while deactivated: sizes every channel's scratch; returns the block
@@ -169,7 +197,8 @@ public:
   IParam* GetParam(int idx) const { return mParams.Get(idx); }
   int NParams() const { return mParams.GetSize(); }
 
-  // Editor thread; take the lock themselves.
+  // Editor thread; take the lock themselves. The value is set at once, queued for the DSP state and
+  // noted as changed.
   void SetParamFromEditor(int paramIdx, double normalizedValue);
   void BeginTimedGesture(int paramIdx);
   void EndTimedGesture(int paramIdx);
@@ -179,6 +208,30 @@ public:
   IEditor* GetGraphics() const { return mGraphics; }
   // The host's main-loop services for the editor's window; null when the binding has none.
   IEditorHost* GetEditorHost() const { return mEditorHost; }
+
+  // The way of parameter values. Main thread, lock held: the parameter's present value into the
+  // batch for the DSP state, then the batch published; while the main thread owns the DSP state it
+  // is applied at once.
+  void QueueParamForDsp(int paramIdx);
+  void PublishParamChanges();
+  // Main thread, lock held: the changes made between the two are published as one batch.
+  void BeginParamBatch() { ++mBatchDepth; }
+  void EndParamBatch();
+  // The DSP state's owner: the published changes, each set and handed to OnParamChange.
+  void ApplyQueuedParamChanges();
+  // The DSP state's owner: plain becomes the parameter's value for the DSP state, then
+  // OnParamChange. GetDspValue is what OnParamChange reads: the value applied last, plain, never
+  // one the main thread has set but not yet handed over.
+  void ApplyToDsp(int paramIdx, double plain);
+  double GetDspValue(int paramIdx) const { return mDspValues[paramIdx]; }
+  // Main thread, lock held, while no process call can run (activate, deactivate): who owns it.
+  void SetDspOnAudioThread(bool onAudioThread);
+  // Any thread: the parameter changed, for the main thread to show; the main thread takes it.
+  void MarkParamChanged(int paramIdx) { mChangedParams.Raise(paramIdx); }
+  void MarkAllParamsChanged();
+  // Main thread: every parameter flagged as changed to the controls bound to it, then
+  // OnParamShown; nothing (and the flags stay) while no editor is attached.
+  void ShowChangedParams();
 
   // Presets and state chunks; main thread, lock held (or construction).
   bool SetPresetSize(int size);
@@ -239,9 +292,15 @@ public:
   int GetUniqueID() const { return mUniqueID; }
   int GetMfrID() const { return mMfrID; }
   int GetEffectVersion() const { return mVersion; }
-  uint32_t GetFlags() const { return mFlags; }
+  // Any thread.
+  uint32_t GetFlags() const { return mFlags.load(std::memory_order_acquire); }
   // For the binding's state bits; the kind bits stay as constructed.
-  void SetFlag(uint32_t bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
+  void SetFlag(uint32_t bit, bool on) {
+    if (on)
+      mFlags.fetch_or(bit, std::memory_order_acq_rel);
+    else
+      mFlags.fetch_and(~bit, std::memory_order_acq_rel);
+  }
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }
   int GetLatency() const { return mLatency; }
@@ -269,11 +328,16 @@ private:
   int32_t mVersion;
   int32_t mHost = -1;
   int32_t mHostVersion = 0;
-  uint32_t mFlags;
+  std::atomic<uint32_t> mFlags;
   double mSampleRate = 44100.0;
   int32_t mBlockSize = 0;
   int32_t mLatency;
   IEditor* mGraphics = nullptr;
+  ParamChangeQueue mDspQueue;
+  double mDspValues[ParamFlags::kMaxParams] = {};
+  ParamFlags mChangedParams;
+  bool mDspOnAudioThread = false;
+  int mBatchDepth = 0;
 
 protected:
   // Set by the host binding's constructor.

@@ -13,8 +13,8 @@ public:
   // Main thread, from the instance's destruction (the base owns the attached editor).
   virtual ~IEditor() = default;
 
-  // Any thread that applies a parameter change, plug-in lock held: brings the controls bound to
-  // paramIdx up to date. A plain value is normalised by the parameter first.
+  // Editor thread, plug-in lock held: brings the controls bound to paramIdx up to date. A plain
+  // value is normalised by the parameter first.
   virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized) = 0;
 
   // Editor thread: opens the view inside the host's parent window; null when none could be made.

@@ -112,16 +112,16 @@ IParam::IParam(ParamKind kind, const char* name)
 IBoolParam::IBoolParam(const char* name, bool defaultValue, const char* offText, const char* onText)
     : IParam(kTypeBool, name), mOffText(offText ? offText : "Off"),
       mOnText(onText ? onText : "On") {
-  mBoolValue = defaultValue;
+  mBoolValue.Set(defaultValue);
   mDefaultValue = defaultValue ? 1.0 : 0.0;
 }
 
 void IBoolParam::SetNormalized(double normalizedValue) {
-  mBoolValue = normalizedValue >= 0.5;
+  mBoolValue.Set(normalizedValue >= 0.5);
 }
 
 double IBoolParam::GetNormalized() {
-  return mBoolValue ? 1.0 : 0.0;
+  return mBoolValue.Get() ? 1.0 : 0.0;
 }
 
 double IBoolParam::ToNormalized(double plainValue) {
@@ -133,7 +133,7 @@ double IBoolParam::FromNormalized(double normalizedValue) {
 }
 
 char* IBoolParam::GetDisplayText(char* buf, int bufSize) {
-  return CopyText(buf, bufSize, mBoolValue ? mOnText.Get() : mOffText.Get());
+  return CopyText(buf, bufSize, mBoolValue.Get() ? mOnText.Get() : mOffText.Get());
 }
 
 char* IBoolParam::GetDisplayTextFor(char* buf, int bufSize, double normalizedValue) {
@@ -155,7 +155,7 @@ bool IBoolParam::MatchDisplayText(const char* text, double* normalizedValue) {
 }
 
 bool IBoolParam::Serialize(StateChunk* chunk) {
-  const uint8_t byte = mBoolValue ? 1 : 0;
+  const uint8_t byte = mBoolValue.Get() ? 1 : 0;
   chunk->Put(&byte);
   return true;
 }
@@ -164,7 +164,7 @@ int IBoolParam::Unserialize(const StateChunk* chunk, int startPos) {
   uint8_t byte = 0;
   const int pos = chunk->Get(&byte, startPos);
   if (pos >= 0)
-    mBoolValue = byte != 0;
+    mBoolValue.Set(byte != 0);
   return pos;
 }
 
@@ -188,11 +188,11 @@ IDoubleParam::IDoubleParam(const char* name, int displayPrecision, const char* l
 }
 
 void IDoubleParam::SetNormalized(double normalizedValue) {
-  mValue = FromNormalized(normalizedValue);
+  mValue.Set(FromNormalized(normalizedValue));
 }
 
 double IDoubleParam::GetNormalized() {
-  return ToNormalized(mValue);
+  return ToNormalized(mValue.Get());
 }
 
 double IDoubleParam::ToNormalized(double plainValue) {
@@ -208,7 +208,7 @@ double IDoubleParam::FromNormalized(double normalizedValue) {
 }
 
 char* IDoubleParam::GetDisplayText(char* buf, int bufSize) {
-  return FormatDisplayText(buf, bufSize, mValue, GetNormalized());
+  return FormatDisplayText(buf, bufSize, mValue.Get(), GetNormalized());
 }
 
 char* IDoubleParam::GetDisplayTextFor(char* buf, int bufSize, double normalizedValue) {
@@ -246,7 +246,8 @@ bool IDoubleParam::MatchDisplayText(const char* text, double* normalizedValue) {
 }
 
 bool IDoubleParam::Serialize(StateChunk* chunk) {
-  chunk->Put(&mValue);
+  const double value = mValue.Get();
+  chunk->Put(&value);
   return true;
 }
 
@@ -257,7 +258,7 @@ int IDoubleParam::Unserialize(const StateChunk* chunk, int startPos) {
   const int pos = chunk->Get(&value, startPos);
   if (pos < 0 || !std::isfinite(value))
     return -1;
-  mValue = std::clamp(value, std::min(mMinVal, mMaxVal), std::max(mMinVal, mMaxVal));
+  mValue.Set(std::clamp(value, std::min(mMinVal, mMaxVal), std::max(mMinVal, mMaxVal)));
   return pos;
 }
 

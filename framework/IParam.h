@@ -6,6 +6,7 @@
 // Threads: whoever holds the plug-in's lock (audio thread, main thread, editor).
 
 #include "framework/Containers.h"
+#include "framework/RelaxedAtomic.h"
 
 #include <cstdint>
 
@@ -55,6 +56,9 @@ public:
 
   virtual void SetNormalized(double normalizedValue) = 0;
   virtual double GetNormalized() = 0;
+  // The value in the parameter's own units (0 or 1 for a switch), exactly as stored.
+  virtual double GetPlain() = 0;
+  virtual void SetPlain(double plainValue) = 0;
   virtual double ToNormalized(double plainValue) = 0;
   virtual double FromNormalized(double normalizedValue) = 0;
   // Both write at most bufSize - 1 characters and a terminator into buf (nothing when bufSize
@@ -91,7 +95,8 @@ public:
 protected:
   ParamKind mKind;
   int8_t mDisplayPrecision = 0;
-  bool mBoolValue = false;
+  // Values are read and written on the audio and the main thread alike.
+  RelaxedAtomic<bool> mBoolValue{false};
   uint32_t mNegateDisplay : 1;
   uint32_t mGlobal : 1;
   uint32_t mSpare : 30;
@@ -108,6 +113,8 @@ public:
 
   void SetNormalized(double normalizedValue) override;
   double GetNormalized() override;
+  double GetPlain() override { return mBoolValue.Get() ? 1.0 : 0.0; }
+  void SetPlain(double plainValue) override { mBoolValue.Set(plainValue >= 0.5); }
   double ToNormalized(double plainValue) override;
   double FromNormalized(double normalizedValue) override;
   char* GetDisplayText(char* buf, int bufSize) override;
@@ -118,8 +125,8 @@ public:
   int Unserialize(const StateChunk* chunk, int startPos) override;
   int SerializedSize() override { return 1; }
 
-  bool Bool() const { return mBoolValue; }
-  void Set(bool on) { mBoolValue = on; }
+  bool Bool() const { return mBoolValue.Get(); }
+  void Set(bool on) { mBoolValue.Set(on); }
   const char* GetOffText() const { return mOffText.Get(); }
   const char* GetOnText() const { return mOnText.Get(); }
 
@@ -135,6 +142,8 @@ public:
 
   void SetNormalized(double normalizedValue) override;
   double GetNormalized() override;
+  double GetPlain() override { return mValue.Get(); }
+  void SetPlain(double plainValue) override { mValue.Set(plainValue); }
   double ToNormalized(double plainValue) override;
   double FromNormalized(double normalizedValue) override;
   char* GetDisplayText(char* buf, int bufSize) override;
@@ -146,9 +155,9 @@ public:
   int Unserialize(const StateChunk* chunk, int startPos) override;
   int SerializedSize() override { return 8; }
 
-  double Value() const { return mValue; }
+  double Value() const { return mValue.Get(); }
   // Plain value, not checked against the range.
-  void Set(double value) { mValue = value; }
+  void Set(double value) { mValue.Set(value); }
   double GetMin() const { return mMinVal; }
   double GetMax() const { return mMaxVal; }
   DisplayTextTable* GetDisplayTexts() { return &mDisplayTexts; }
@@ -157,7 +166,7 @@ protected:
   // Formats plain value v; normalizedValue, when it is in [0, 1], selects a fixed display text.
   char* FormatDisplayText(char* buf, int bufSize, double v, double normalizedValue);
 
-  double mValue;
+  RelaxedAtomic<double> mValue;
   double mMinVal;
   double mMaxVal;
   DisplayTextTable mDisplayTexts;

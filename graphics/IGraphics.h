@@ -4,9 +4,8 @@
 // font caches and the drawing primitives. The plug-in base reaches it as its IEditor. The
 // window-system half derives from it and supplies the view, bitmaps and fonts.
 //
-// Threads: everything runs on the editor's (window system's main) thread, except
-// SetParameterFromPlug, which also runs wherever the plug-in applies a parameter change (the
-// audio thread included) with the plug-in's lock held.
+// Threads: everything runs on the editor's (window system's main) thread; what the audio thread
+// changes reaches the controls through the plug-in's refresh on that thread.
 
 #include "framework/IEditor.h"
 #include "graphics/IGraphicsStructs.h"
@@ -129,8 +128,8 @@ public:
   int GetMouseOver() const { return mMouseOver; }
   int GetKeyboardFocus() const { return mKeyboardFocus; }
 
-  // Any thread that applies a parameter change, plug-in lock held: brings the controls bound to
-  // paramIdx up to date. A plain value is normalised by the parameter first.
+  // Editor thread, plug-in lock held: brings the controls bound to paramIdx up to date. A plain
+  // value is normalised by the parameter first.
   void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
   void SetAllControlsDirty();
   // Applies text typed into inline text entry (framework/ParamText.h) as one gesture: begin, the

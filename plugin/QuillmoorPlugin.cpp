@@ -46,7 +46,6 @@ QuillmoorPlugin::QuillmoorPlugin(const clap_host* host)
   CapturePresets("Default", 1);
   LoadPreset(0);
   CapturePresets(nullptr, -1);
-  BuildEditor();
 }
 
 void QuillmoorPlugin::AddParams() {

@@ -6,9 +6,7 @@
 
 #include "correction/Correction.h"
 #include "dsp/BandTypes.h"
-#include "framework/IEditor.h"
 #include "framework/IParam.h"
-#include "graphics/IControls.h"
 #include "response/FreqResponseReader.h"
 
 #include <algorithm>
@@ -71,8 +69,11 @@ bool QuillmoorPlugin::ApplyCorrectionFile(const char* path) {
       std::snprintf(text, sizeof text, ": APPLIED EXACTLY");
     status = std::string("BANDS FROM ") + FileName(path) + text;
   }
-  if (mFileStatusLabel)
-    mFileStatusLabel->SetTextFromPlug(status.c_str());
+  mModel.status = status;
+  if (applied) {
+    mModel.lastCorrection = correction.plan;
+    mModel.lastCorrectionFile = FileName(path);
+  }
   return true;
 }
 
@@ -84,12 +85,12 @@ void QuillmoorPlugin::ApplyBandPlan(const BandPlan& plan) {
     BeginParamGesture(paramIdx, false);
     SetParamFromEditor(paramIdx, normalized);
     EndParamGesture(paramIdx, false);
-    if (IEditor* editor = GetGraphics())
-      editor->SetParameterFromPlug(paramIdx, param->GetNormalized(), true);
   };
   const auto plain = [&](int paramIdx, double value) {
     change(paramIdx, GetParam(paramIdx)->ToNormalized(value));
   };
+  // One batch: the audio takes the whole plan at one block boundary.
+  BeginParamBatch();
   for (int k = 0; k < kNumBands; ++k) {
     const BandSetting& band = plan.bands[k];
     change(kParamBandOn + k, band.on ? 1.0 : 0.0);
@@ -106,4 +107,5 @@ void QuillmoorPlugin::ApplyBandPlan(const BandPlan& plan) {
       change(kParamTypeBand12, Band12SwitchFor(type) ? 1.0 : 0.0);
   }
   plain(kParamOutGain, plan.out);
+  EndParamBatch();
 }

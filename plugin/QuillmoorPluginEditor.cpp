@@ -1,6 +1,6 @@
-// The editor, built once per instance at the end of the constructor: 116 controls in a fixed
-// order (later ones draw over earlier ones and are hit first), the fonts, and the link to the
-// plug-in base. Positions are full-scale units of the 1600 by 1054 editor.
+// The editor, built when the host creates its GUI and gone when it destroys it: 116 controls in a
+// fixed order (later ones draw over earlier ones and are hit first), the fonts, and the link to
+// the plug-in base. Positions are full-scale units of the 1600 by 1054 editor.
 
 #include "plugin/QuillmoorPlugin.h"
 
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -66,12 +67,12 @@ void QuillmoorPlugin::BuildEditor() {
 
   graphics->AttachBackground(EditorBitmap(kBackgroundBitmap));
   const IBitmap fileButton = EditorBitmap(kFileButtonBitmap);
-  mFileSelector = attach(new FileSelector(this, 1428, 916, kParamFreqResponse, &fileButton));
-  mi_pathStr = mFileSelector->GetPathString();
+  attach(new FileSelector(this, this, 1428, 916, kParamFreqResponse, &fileButton));
   const IBitmap unloadButton = EditorBitmap(kUnloadButtonBitmap);
   attach(new IContactControl(this, 1542, 916, kParamUnloadResponse, &unloadButton));
-  mGraph = attach(new ResponseGraph(this, 0, 0, kEditorWidth, kGraphHeight, mBandOn, mGraphViews,
-                                    mTargetLevel, mBypass, mGraphBands, mResponse));
+  mGraph =
+      attach(new ResponseGraph(this, 0, 0, kEditorWidth, kGraphHeight, mShownBandOn, mGraphViews,
+                               mTargetLevel, mShownBypass, mGraphBands, mModel.response));
   // Wide and tall enough for "FILE NOT FOUND: " and the longest path the state can hold, wrapped
   // left of the legend: a text running past its area would leave stale pixels on a change.
   mFileStatusLabel = text(IRECT(14, 8, 1340, 632), kStatusStyle, "");
@@ -137,6 +138,27 @@ void QuillmoorPlugin::BuildEditor() {
   for (const EditorFont& font : kEditorFonts)
     graphics->LoadFont(font.id, font.name);
   AttachGraphics(owner.release());
+}
+
+bool QuillmoorPlugin::CreateEditor() {
+  std::lock_guard<std::recursive_mutex> lock(GetMutex());
+  if (!GetGraphics()) {
+    BuildEditor();
+    mRedrawGraph = true;
+  }
+  RefreshEditor();
+  return true;
+}
+
+void QuillmoorPlugin::DestroyEditor() {
+  std::lock_guard<std::recursive_mutex> lock(GetMutex());
+  for (auto& labels : mBandLabels)
+    for (ITextControl*& label : labels)
+      label = nullptr;
+  mFileStatusLabel = mOutLabel = mSampleRateLabel = nullptr;
+  mGraph = nullptr;
+  mSplashImage = nullptr;
+  IClapPlugin::DestroyEditor();
 }
 
 bool QuillmoorPlugin::OnEditorRescale(int scale) {

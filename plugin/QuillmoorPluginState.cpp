@@ -28,11 +28,8 @@ int QuillmoorPlugin::UnserializeState(const StateChunk* chunk, int startPos) {
 }
 
 bool QuillmoorPlugin::SerializeCustomPresetData(StateChunk* chunk) {
-  const char* path = "";
-  if (mi_pathStr) {
-    path = mi_pathStr->Get();
-    DebugLog("contenido de mi_pathStr en SerializeCustomPresetData: [%s]", path);
-  }
+  const char* path = mModel.responsePath.Get();
+  DebugLog("contenido de mi_pathStr en SerializeCustomPresetData: [%s]", path);
   const int32_t length = int32_t(std::strlen(path));
   chunk->Put(&length);
   chunk->PutBytes(path, length);
@@ -51,8 +48,7 @@ int QuillmoorPlugin::UnserializeCustomPresetData(const StateChunk* chunk, int po
   if (end >= 0) {
     path[length] = '\0';
     // The string stops at an embedded zero byte, as a path cannot hold one.
-    if (mi_pathStr)
-      mi_pathStr->Set(path);
+    mModel.responsePath.Set(path);
     DebugLog("contenido: [%s]", path);
   }
   DebugLog("UNserialize");

@@ -38,9 +38,9 @@ void FullEditorRedraw(benchmark::State& state) {
   // Settings in every band, so that each handle and curve has its own place.
   for (int band = 0; band < kNumBands; ++band) {
     const int gain = kParamBandValues + kValuesPerBand * band + 1;
-    plug.GetParam(gain)->SetNormalized(0.3 + 0.4 * (band % 3) / 2.0);
-    plug.OnParamChange(gain);
+    plug.SetParamFromEditor(gain, 0.3 + 0.4 * (band % 3) / 2.0);
   }
+  plug.CreateEditor();
   IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
   const int scale = int(state.range(0));
   graphics->DrawFullFrame(scale);

@@ -3,10 +3,9 @@
 #include "framework/IAudioPlugin.h"
 #include "graphics/IGraphics.h"
 
-#include <mutex>
-
-FileSelector::FileSelector(IAudioPlugin* plug, int x, int y, int paramIdx, const IBitmap* bitmap)
-    : IContactControl(plug, x, y, paramIdx, bitmap) {}
+FileSelector::FileSelector(IAudioPlugin* plug, IResponseFilePicks* picks, int x, int y,
+                           int paramIdx, const IBitmap* bitmap)
+    : IContactControl(plug, x, y, paramIdx, bitmap), mPicks(picks) {}
 
 void FileSelector::OnMouseUp(int, int, IMouseMod) {
   mValue.Set(0.0);
@@ -19,23 +18,8 @@ void FileSelector::OnMouseUp(int, int, IMouseMod) {
 }
 
 void FileSelector::OnFilePromptDone(const char* path, bool unavailable) {
-  {
-    std::lock_guard<std::recursive_mutex> lock(mPlug->GetMutex());
-    mNote = unavailable ? kNoChooserText : nullptr;
-    if (path)
-      mNote = AcceptChosenPath(path);
-  }
+  mPicks->OnResponseFilePicked(path, unavailable);
   ReportRelease();
-}
-
-const char* FileSelector::AcceptChosenPath(const char* path) {
-  return mPath.Set(path) ? nullptr : kPathTooLongText;
-}
-
-const char* FileSelector::TakeNote() {
-  const char* note = mNote;
-  mNote = nullptr;
-  return note;
 }
 
 void FileSelector::ReportRelease() {

@@ -1,14 +1,24 @@
 #pragma once
 // The button that loads a headphone response file. It presses like a contact; its release asks
-// the platform for a csv or txt file and, once the prompt is over, keeps the chosen path (the
-// previous one on cancel) and reports the parameter's release, whose reaction reads the file and
-// shows its status, or the selector's note.
+// the platform for a csv or txt file and, once the prompt is over, hands what was chosen to the
+// plug-in's model and reports the parameter's release, whose reaction reads the file and shows
+// its status, or the pick's note. The selector keeps no path of its own.
 // The prompt runs beside the host's main loop, so the release may complete after the mouse
 // button came up; it then brings its own gesture.
 
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
-#include "plugin/editor/ResponsePath.h"
+
+// Where a pick goes: the plug-in's model.
+class IResponseFilePicks {
+public:
+  // Main thread: path is the chosen file, or null when none was chosen; unavailable when no
+  // prompt could be shown.
+  virtual void OnResponseFilePicked(const char* path, bool unavailable) = 0;
+
+protected:
+  ~IResponseFilePicks() = default;
+};
 
 class FileSelector : public IContactControl, private IFilePromptClient {
 public:
@@ -17,27 +27,18 @@ public:
   static constexpr const char* kNoChooserText = "NO FILE CHOOSER INSTALLED (ZENITY OR KDIALOG)";
   static constexpr const char* kPathTooLongText = "NOT LOADED: ITS PATH IS OVER 1024 BYTES LONG";
 
-  FileSelector(IAudioPlugin* plug, int x, int y, int paramIdx, const IBitmap* bitmap);
+  FileSelector(IAudioPlugin* plug, IResponseFilePicks* picks, int x, int y, int paramIdx,
+               const IBitmap* bitmap);
 
   // Editor thread, whatever the buttons.
   void OnMouseUp(int x, int y, IMouseMod mod) override;
 
-  // The path string, owned here; read and written with the plug-in's lock held.
-  FastString* GetPathString() { return mPath.Text(); }
-  // Plug-in lock held: a note about the last prompt (no chooser, a refused path) that the status
-  // label shows instead of the file's status, once; null without one.
-  const char* TakeNote();
-
 private:
   // Editor thread.
   void OnFilePromptDone(const char* path, bool unavailable) override;
-  // Plug-in lock held: keeps path when it fits in presets and state; otherwise the note that
-  // refuses it.
-  const char* AcceptChosenPath(const char* path);
   // The value 0.0 to the plug-in, inside the press's gesture or in one of its own.
   void ReportRelease();
 
-  ResponsePath mPath;
-  const char* mNote = nullptr;
+  IResponseFilePicks* mPicks;
   bool mInMouseUp = false;
 };

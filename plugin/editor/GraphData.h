@@ -1,9 +1,8 @@
 #pragma once
-// What the response graph reads of the plug-in. The plug-in writes these under its lock, on the
-// audio thread too (host automation); the graph reads them on the editor thread without the lock.
-// Every value is a relaxed atomic: a drawing that overlaps a change may mix old and new values,
-// never see a torn number, and the redraw the change requests shows the new ones. The audio loop
-// keeps its own plain band records and never waits for the editor.
+// What the response graph reads of the plug-in: the plug-in's view of its settings, which its
+// refresh writes on the editor's thread (from the parameters, never from the audio thread's
+// records); the graph reads them there as it draws. Relaxed atomics cost a plain load here and
+// keep a reader on another thread (an off-screen picture, a test) from seeing a torn number.
 
 #include "dsp/BandCascade.h"
 #include "dsp/BandFilter.h"
@@ -24,7 +23,7 @@ class GraphBand {
 public:
   GraphBand() { Publish(BandFilter()); }
 
-  // Plug-in lock held (any thread), after every UpdateCoefficients of the band.
+  // Editor thread, after every UpdateCoefficients of the band.
   void Publish(const BandFilter& band);
   // Any thread: the published fields in a record of their own; histories are zero.
   BandFilter Load() const;

@@ -46,7 +46,7 @@ TEST(ClapExtensions, LatencyRenderAndNotes) {
   EXPECT_EQ(plugin->get_extension(plugin.Get(), CLAP_EXT_NOTE_PORTS), nullptr)
       << "the equaliser takes no notes";
   EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_GUI), nullptr)
-      << "the editor is attached in the constructor";
+      << "the plug-in has an editor, which the host's GUI create builds";
   EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_TIMER_SUPPORT), nullptr);
   EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
   const auto* names = plugin.Ext<clap_plugin_note_name>(CLAP_EXT_NOTE_NAME);

@@ -43,11 +43,13 @@ TEST(ClapParamEvents, EditorGestureReachesTheHostInOrderThroughFlush) {
   f.spy->SetParamFromEditor(kSpyGain, 0.75);
   f.spy->EndParamGesture(kSpyGain, true);
   EXPECT_EQ(f.host.requestFlushCount, 4) << "every queued event asks the host for a flush";
-  EXPECT_EQ(f.spy->calls, (Calls{"OnParamChange(1)", "OnParamChange(1)"}));
+  EXPECT_EQ(f.spy->calls, Calls{}) << "the active instance's DSP state is the audio thread's";
 
   InputEvents none;
   OutputEvents pushed;
   params->flush(f.plugin, none.Get(), pushed.Get());
+  EXPECT_EQ(f.spy->calls, (Calls{"OnParamChange(1)", "OnParamChange(1)"}))
+      << "the flush applies each edit to the DSP state";
   const std::vector<Sent> sent = Received(pushed);
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);

@@ -1,7 +1,6 @@
 #include "tests/editor/EditorInstance.h"
 
 #include "graphics/IControls.h"
-#include "plugin/editor/FileSelector.h"
 #include "plugin/editor/ResponsePath.h"
 #include "tests/support/ParamEvents.h"
 #include "tests/support/ParamIds.h"
@@ -46,8 +45,9 @@ bool EditorInstance::LoadState(const std::vector<uint8_t>& bytes) {
 }
 
 std::string EditorInstance::Path() {
+  RunMainThreadCallback();
   std::lock_guard<std::recursive_mutex> lock(plug.GetMutex());
-  return At<FileSelector>(1)->GetPathString()->Get();
+  return plug.GetModel().responsePath.Get();
 }
 
 std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& path) {
@@ -55,11 +55,13 @@ std::vector<uint8_t> WithPath(std::vector<uint8_t> state, const std::string& pat
 }
 
 const RasterBitmap* EditorInstance::Render(int scale) {
+  RunMainThreadCallback();
   graphics->DrawFullFrame(scale);
   return graphics->GetDrawBitmap();
 }
 
-std::string EditorInstance::LabelText(int index) const {
+std::string EditorInstance::LabelText(int index) {
+  RunMainThreadCallback();
   char text[SharedText::kCapacity];
   At<ITextControl>(index)->GetText(text);
   return text;

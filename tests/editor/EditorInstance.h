@@ -18,7 +18,8 @@ public:
 
   TestHost host;
   QuillmoorPlugin plug{host.Get()};
-  IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
+  // The editor, as the host's GUI create builds it.
+  IGraphics* graphics = (plug.CreateEditor(), IGraphics::FromEditor(plug.GetGraphics()));
   const clap_plugin* clap = plug.GetClapPlugin();
 
   // Host values through a flush on the main thread, then the main-thread callback it asked for.
@@ -32,14 +33,16 @@ public:
   std::vector<uint8_t> SaveState();
   bool LoadState(const std::vector<uint8_t>& bytes);
 
-  // The whole editor drawn at scale, as the window's first frame draws it.
+  // The whole editor drawn at scale, as the window's first frame draws it, after the main-thread
+  // work the window's tick does first.
   const RasterBitmap* Render(int scale);
   // The control at index, as its class.
   template <class Control> Control* At(int index) const {
     return dynamic_cast<Control*>(graphics->GetControl(index));
   }
-  std::string LabelText(int index) const;
-  // The response-file path the selector holds.
+  // The label's text once the main thread has brought the editor up to date.
+  std::string LabelText(int index);
+  // The response-file path the model holds once the main thread has done its work.
   std::string Path();
 };
 

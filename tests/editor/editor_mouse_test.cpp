@@ -24,10 +24,12 @@ int BandX(int band) {
   return 54 + 114 * (band - 1) + 44;
 }
 
+// Each followed by the main-thread work of the window's next tick.
 void Drag(EditorInstance& e, int x, int y, int dY, IMouseMod mod) {
   e.graphics->OnMouseDown(x, y, mod);
   e.graphics->OnMouseDrag(x, y + dY, mod);
   e.graphics->OnMouseUp(x, y + dY, mod);
+  e.RunMainThreadCallback();
 }
 
 void Click(EditorInstance& e, int x, int y) {

@@ -86,6 +86,8 @@ public:
   // test has attached its controls.
   TestGraphics* MakeGraphics(int width = 1600, int height = 1054);
   void AttachMadeGraphics() { AttachGraphics(mMade); }
+  // The scene keeps its core across the host's GUI sessions: the tests hold it.
+  void DestroyEditor() override {}
   TestGraphics* Graphics() const { return mMade; }
 
   // Editor thread.

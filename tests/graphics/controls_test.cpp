@@ -332,6 +332,8 @@ TEST(StockControls, HostAutomationReachesTheControls) {
   in.Add(event);
   OutputEvents out;
   params->flush(plugin, in.Get(), out.Get());
+  EXPECT_DOUBLE_EQ(s.knob->GetValue(), 0.5) << "a control touched off the main thread";
+  plugin->on_main_thread(plugin);
   EXPECT_DOUBLE_EQ(s.knob->GetValue(), 0.75);
   EXPECT_EQ(out.Count(), 0u) << "host changes must not be echoed";
 }

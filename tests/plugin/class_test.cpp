@@ -2,6 +2,7 @@
 // reader's limits, the response path holder and the deferred response reload.
 #include "plugin/QuillmoorPlugin.h"
 #include "plugin/editor/ResponsePath.h"
+#include "tests/support/EditorHost.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/TestHost.h"
 
@@ -25,9 +26,9 @@ bool On(QuillmoorPlugin& plug, int idx) {
   return plug.GetParam(idx)->GetNormalized() >= 0.5;
 }
 
+// An instance that is not active applies a change to its DSP state at once.
 void Set(QuillmoorPlugin& plug, int idx, double normalized) {
-  plug.GetParam(idx)->SetNormalized(normalized);
-  plug.OnParamChange(idx);
+  plug.SetParamFromEditor(idx, normalized);
 }
 
 // What a host cannot see of the ids table: which parameters stay out of presets, and the bytes
@@ -160,6 +161,36 @@ TEST(ResponsePath, RefusesPathsLongerThanTheStateHolds) {
   EXPECT_EQ(path.Get(), longest) << "a refused path changed the one held";
   path.Clear();
   EXPECT_STREQ(path.Get(), "");
+}
+
+// The controls live from the host's GUI create to its destroy; the model, which the state saves,
+// lives with the instance.
+TEST(QuillmoorPluginEditor, BuiltWithTheHostsGuiAndGoneWithIt) {
+  TestHost host;
+  EditorHost editorHost(host);
+  QuillmoorPlugin plug(host.Get());
+  const clap_plugin* clap = plug.GetClapPlugin();
+  ASSERT_TRUE(clap->init(clap));
+  EXPECT_EQ(plug.GetGraphics(), nullptr) << "a headless instance built an editor";
+  const auto* gui = static_cast<const clap_plugin_gui*>(clap->get_extension(clap, CLAP_EXT_GUI));
+  ASSERT_NE(gui, nullptr) << "the plug-in offers its editor before building it";
+  const auto* state =
+      static_cast<const clap_plugin_state*>(clap->get_extension(clap, CLAP_EXT_STATE));
+  OutputStream saved;
+  ASSERT_TRUE(state->save(clap, saved.Get()));
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE("GUI session " + std::to_string(session + 1));
+    ASSERT_TRUE(gui->create(clap, CLAP_WINDOW_API_X11, false));
+    EXPECT_NE(plug.GetGraphics(), nullptr);
+    if (session == 0) {
+      InputStream in(WithResponsePath(saved.bytes, size_t(kStateParamBytes), "/tmp/picked.csv"));
+      ASSERT_TRUE(state->load(clap, in.Get()));
+    }
+    gui->destroy(clap);
+    EXPECT_EQ(plug.GetGraphics(), nullptr) << "the controls outlived the host's GUI";
+    std::lock_guard<std::recursive_mutex> lock(plug.GetMutex());
+    EXPECT_STREQ(plug.GetModel().responsePath.Get(), "/tmp/picked.csv");
+  }
 }
 
 } // namespace

@@ -29,6 +29,7 @@ bool DrawEditorPicture(const EditorPicture& picture, std::vector<uint8_t>& png,
     error = "the editor could not take the plug-in's state";
     return false;
   }
+  plug.CreateEditor();
   IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
   const bool drawn =
       graphics->DrawFullFrame(picture.scale) && RasterEncodePNG(*graphics->GetDrawBitmap(), &png);
