@@ -7,16 +7,7 @@
 namespace {
 
 // Chosen once when the library loads, before any audio thread can call in.
-BandKernel ChooseKernel() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx"))
-    return ProcessBandsAvx;
-#endif
-  return ProcessBandsStereo;
-}
-
-const BandKernel kBandKernel = ChooseKernel();
+const BandKernel kBandKernel = SupportedBandKernels().front().run;
 
 double OutputFactor(double outGainDb) {
   return std::pow(10.0, 0.05 * outGainDb);
@@ -40,9 +31,37 @@ void ProcessCascadeReference(BandFilter* bands, const uint8_t* bandOn, bool bypa
   }
 }
 
+std::vector<BandKernelChoice> SupportedBandKernels() {
+  std::vector<BandKernelChoice> kernels;
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f"))
+    kernels.push_back({"avx512", ProcessBandsAvx512});
+  if (__builtin_cpu_supports("avx2"))
+    kernels.push_back({"avx2", ProcessBandsAvx2});
+#endif
+  kernels.push_back({"stereo", ProcessBandsStereo});
+  return kernels;
+}
+
 void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     double** inputs, double** outputs, int nFrames) {
-  ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, inputs, outputs, nFrames);
+  BandIo io;
+  io.in64 = inputs;
+  io.out64 = outputs;
+  io.nFrames = nFrames;
+  ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, io);
+  RecoverNonFiniteHistories(bands);
+}
+
+void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
+                    float** inputs, float** outputs, int nFrames, bool subnormalInputsAreZero) {
+  BandIo io;
+  io.in32 = inputs;
+  io.out32 = outputs;
+  io.nFrames = nFrames;
+  io.subnormalInputsAreZero = subnormalInputsAreZero;
+  ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, io);
   RecoverNonFiniteHistories(bands);
 }
 
@@ -63,22 +82,14 @@ void RecoverNonFiniteHistories(BandFilter* bands) {
 }
 
 void ProcessCascadeWith(BandKernel kernel, BandFilter* bands, const uint8_t* bandOn, bool bypass,
-                        double outGainDb, double** inputs, double** outputs, int nFrames) {
-  if (nFrames <= 0)
+                        double outGainDb, const BandIo& io) {
+  if (io.nFrames <= 0)
     return;
-  const double gain = OutputFactor(outGainDb);
   BandFilter* on[kNumBands];
   int nOn = 0;
   for (int k = 0; k < kNumBands && !bypass; ++k) {
     if (bandOn[k] == 1)
       on[nOn++] = &bands[k];
   }
-  if (nOn == 0) {
-    for (int channel = 0; channel < 2; ++channel) {
-      for (int i = 0; i < nFrames; ++i)
-        outputs[channel][i] = inputs[channel][i] * gain;
-    }
-    return;
-  }
-  kernel(on, nOn, gain, inputs, outputs, nFrames);
+  kernel(on, nOn, OutputFactor(outGainDb), io);
 }

@@ -15,6 +15,13 @@ constexpr int kNumBands = 12;
 void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     double** inputs, double** outputs, int nFrames);
 
+// Audio thread. The same over 32-bit channels, converted sample by sample inside the loop: bit for
+// bit the floats of converting the block to double, the loop above, and converting back under the
+// flush. subnormalInputsAreZero says whether the conversion in reads a subnormal float as zero,
+// as it does when the caller's own settings flush (the flush of this loop must not decide it).
+void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
+                    float** inputs, float** outputs, int nFrames, bool subnormalInputsAreZero);
+
 // Audio thread, once per block: a band channel whose history holds a value that is no number or
 // infinite (from such an input sample, or an overflow) starts again from silence, so that one bad
 // sample spoils one block rather than that channel for good. Finite histories are left untouched.

@@ -1,12 +1,8 @@
 #include "dsp/BandKernels.h"
-#include "dsp/StereoWavefront.h"
+#include "dsp/BandWavefront.h"
 
-void ProcessBandsStereo(BandFilter* const* on, int nOn, double gain, double** inputs,
-                        double** outputs, int nFrames) {
-  using Run = void (*)(BandFilter* const*, const StereoBlock&);
-  static constexpr Run kRun[] = {RunStereo<1>, RunStereo<2>,  RunStereo<3>,  RunStereo<4>,
-                                 RunStereo<5>, RunStereo<6>,  RunStereo<7>,  RunStereo<8>,
-                                 RunStereo<9>, RunStereo<10>, RunStereo<11>, RunStereo<12>};
-  const StereoBlock io{inputs[0], inputs[1], outputs[0], outputs[1], nFrames, Splat(gain)};
-  kRun[nOn - 1](on, io);
+// One band per vector leaves the divider twelve divisions a step; the skew of one keeps the
+// ramps short.
+void ProcessBandsStereo(BandFilter* const* on, int nOn, double gain, const BandIo& io) {
+  RunKernel<1, 1>(on, nOn, gain, io);
 }

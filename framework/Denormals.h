@@ -37,6 +37,9 @@ public:
       _mm_setcsr(mPrevious);
   }
 
+  // Whether the caller's own settings already read subnormal inputs as zero (DAZ).
+  bool CallerReadsSubnormalsAsZero() const { return (mPrevious & kMxcsrDenormalsAreZero) != 0; }
+
   ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
   ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
 
@@ -65,6 +68,9 @@ public:
       __asm__ __volatile__("msr fpcr, %0" : : "r"(mPrevious));
   }
 
+  // Whether the caller's own settings already read subnormal inputs as zero (FZ).
+  bool CallerReadsSubnormalsAsZero() const { return !mChanged; }
+
   ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
   ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
 
@@ -78,6 +84,7 @@ private:
 class ScopedDenormalFlush {
 public:
   ScopedDenormalFlush() = default;
+  bool CallerReadsSubnormalsAsZero() const { return false; }
   ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
   ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
 };

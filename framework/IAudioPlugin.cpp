@@ -28,19 +28,23 @@ IAudioPlugin::IAudioPlugin(int nParams, const char* channelIOStr, int nPresets,
   int maxIn = 0, maxOut = 0;
   ParseChannelIO(channelIOStr, &maxIn, &maxOut);
   // The channel records keep pointers into these arrays, which therefore never resize again.
-  if (mInPtrs.Resize(maxIn)) {
+  if (mInPtrs.Resize(maxIn) && mInPtrs32.Resize(maxIn)) {
     for (int i = 0; i < maxIn; ++i) {
       mInPtrs[i] = nullptr;
+      mInPtrs32[i] = nullptr;
       InChannel* channel = new InChannel;
       channel->mSlot = &mInPtrs[i];
+      channel->mSlot32 = &mInPtrs32[i];
       mInChannels.Add(channel);
     }
   }
-  if (mOutPtrs.Resize(maxOut)) {
+  if (mOutPtrs.Resize(maxOut) && mOutPtrs32.Resize(maxOut)) {
     for (int i = 0; i < maxOut; ++i) {
       mOutPtrs[i] = nullptr;
+      mOutPtrs32[i] = nullptr;
       OutChannel* channel = new OutChannel;
       channel->mSlot = &mOutPtrs[i];
+      channel->mSlot32 = &mOutPtrs32[i];
       mOutChannels.Add(channel);
     }
   }

@@ -45,15 +45,18 @@ struct ChannelIOPair {
 
 struct InChannel {
   bool mConnected = false;
-  double** mSlot = nullptr; // this channel's entry in the input-pointer array
+  double** mSlot = nullptr;  // this channel's entry in the input-pointer array
+  float** mSlot32 = nullptr; // and in the 32-bit one
   GrowArray<double> mScratch;
+  GrowArray<float> mScratch32; // silence for a host that gives no 32-bit buffer
 };
 
 struct OutChannel {
   bool mConnected = false;
-  double** mSlot = nullptr; // this channel's entry in the output-pointer array
-  float* mHost32 = nullptr; // where ProcessBuffersFloat puts the result; null discards it
+  double** mSlot = nullptr;  // this channel's entry in the output-pointer array
+  float** mSlot32 = nullptr; // and in the 32-bit one
   GrowArray<double> mScratch;
+  GrowArray<float> mScratch32; // where 32-bit output without a host buffer goes
 };
 
 // The longest preset name CapturePresets keeps, in bytes.
@@ -91,6 +94,10 @@ public:
   virtual void OnPresetRestored(int presetIdx) { (void)presetIdx; }
   // Audio thread. The base passes input i to output i and zeroes further outputs.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
+  // Audio thread, lock held: the same over the host's 32-bit buffers. The base converts the
+  // inputs into the channels' scratch, runs ProcessDoubleReplacing there and converts the
+  // outputs back, subnormals flushed.
+  virtual void ProcessFloatReplacing(float** inputs, float** outputs, int nFrames);
   // Audio thread, lock held, before a stretch of silent input: true when silence in gives
   // silence out for as long as it lasts (nothing is left of the tail), so the stretch need not
   // run. The base never says so.
@@ -273,17 +280,19 @@ public:
   // input read silence and the output write into its scratch (discarded). Nothing allocates.
   void AttachInputBuffers(int first, int n, double* const* hostBuffers, int nHostBuffers,
                           int nFrames);
-  // The 32-bit form converts nFrames samples into each channel's scratch.
+  // The 32-bit forms fill the 32-bit pointer arrays the same way.
   void AttachInputBuffers(int first, int n, float* const* hostBuffers, int nHostBuffers,
                           int nFrames);
   void AttachOutputBuffers(int first, int n, double* const* hostBuffers, int nHostBuffers);
   void AttachOutputBuffers(int first, int n, float* const* hostBuffers, int nHostBuffers);
-  // Audio thread, lock held: ProcessDoubleReplacing on the attached pointers, then the 32-bit
-  // outputs converted back, subnormals flushed.
+  // Audio thread, lock held: ProcessFloatReplacing on the attached 32-bit pointers.
   void ProcessBuffersFloat(int nFrames);
-  // What ProcessDoubleReplacing is handed: null when there is no channel that way.
+  // What ProcessDoubleReplacing and ProcessFloatReplacing are handed: null when there is no
+  // channel that way.
   double** GetInputPointers() { return mInPtrs.GetSize() ? mInPtrs.Get() : nullptr; }
   double** GetOutputPointers() { return mOutPtrs.GetSize() ? mOutPtrs.Get() : nullptr; }
+  float** GetInputPointers32() { return mInPtrs32.GetSize() ? mInPtrs32.Get() : nullptr; }
+  float** GetOutputPointers32() { return mOutPtrs32.GetSize() ? mOutPtrs32.Get() : nullptr; }
 
   // Identity and processing context.
   const char* GetEffectName() const { return mEffectName.Get(); }
@@ -346,6 +355,8 @@ protected:
 private:
   GrowArray<double*> mInPtrs;
   GrowArray<double*> mOutPtrs;
+  GrowArray<float*> mInPtrs32;
+  GrowArray<float*> mOutPtrs32;
   OwnedPtrList<InChannel> mInChannels;
   OwnedPtrList<OutChannel> mOutChannels;
   int32_t mPresetSize = -1;

@@ -1,7 +1,8 @@
 // Audio buffer routing between the host's buffers and the pointer arrays handed to
-// ProcessDoubleReplacing. Everything here but SetBlockSize and the connection setters runs on the
-// audio thread with the lock held and allocates nothing: a channel the host gives no buffer for
-// reads its zeroed scratch or writes into its scratch, so no pointer is ever null or short.
+// ProcessDoubleReplacing and ProcessFloatReplacing. Everything here but SetBlockSize and the
+// connection setters runs on the audio thread with the lock held and allocates nothing: a channel
+// the host gives no buffer for reads its zeroed scratch or writes into its scratch, so no pointer
+// is ever null or short.
 
 #include "framework/Assert.h"
 #include "framework/Denormals.h"
@@ -12,13 +13,18 @@
 
 namespace {
 
-double* ScratchOrNull(GrowArray<double>& scratch) {
+template <typename Sample> Sample* ScratchOrNull(GrowArray<Sample>& scratch) {
   return scratch.GetSize() > 0 ? scratch.Get() : nullptr;
 }
 
-void Silence(double* samples, int nFrames) {
+template <typename Sample> void Silence(Sample* samples, int nFrames) {
   if (nFrames > 0)
-    std::memset(samples, 0, sizeof(double) * size_t(nFrames));
+    std::memset(samples, 0, sizeof(Sample) * size_t(nFrames));
+}
+
+template <typename Channel> void PointAtScratch(Channel* channel) {
+  *channel->mSlot = ScratchOrNull(channel->mScratch);
+  *channel->mSlot32 = ScratchOrNull(channel->mScratch32);
 }
 
 template <typename Channel>
@@ -28,15 +34,18 @@ void SetConnections(OwnedPtrList<Channel>& channels, int first, int n, bool conn
     Channel* channel = channels.Get(i);
     channel->mConnected = connected;
     if (!connected)
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
+      PointAtScratch(channel);
   }
 }
 
 // False when a scratch could not be sized.
 template <typename Channel> bool SizeScratch(OwnedPtrList<Channel>& channels, int blockSize) {
   bool sized = true;
-  for (int i = 0; i < channels.GetSize(); ++i)
-    sized = channels.Get(i)->mScratch.Resize(blockSize) && sized;
+  for (int i = 0; i < channels.GetSize(); ++i) {
+    Channel* channel = channels.Get(i);
+    sized = channel->mScratch.Resize(blockSize) && sized;
+    sized = channel->mScratch32.Resize(blockSize) && sized;
+  }
   return sized;
 }
 
@@ -44,8 +53,9 @@ template <typename Channel> void SilenceScratch(OwnedPtrList<Channel>& channels)
   for (int i = 0; i < channels.GetSize(); ++i) {
     Channel* channel = channels.Get(i);
     Silence(channel->mScratch.Get(), channel->mScratch.GetSize());
+    Silence(channel->mScratch32.Get(), channel->mScratch32.GetSize());
     if (!channel->mConnected)
-      *channel->mSlot = ScratchOrNull(channel->mScratch);
+      PointAtScratch(channel);
   }
 }
 
@@ -108,15 +118,12 @@ void IAudioPlugin::AttachInputBuffers(int first, int n, float* const* hostBuffer
                                       int nFrames) {
   QM_ASSERT(nFrames >= 0 && nFrames <= mBlockSize, "nFrames >= 0 && nFrames <= blockSize");
   BindConnected(mInChannels, first, n, hostBuffers, nHostBuffers,
-                [nFrames](InChannel* channel, const float* host) {
-                  double* scratch = channel->mScratch.Get();
-                  if (host) {
-                    for (int s = 0; s < nFrames; ++s)
-                      scratch[s] = double(host[s]);
-                  } else {
-                    Silence(scratch, nFrames);
+                [nFrames](InChannel* channel, float* host) {
+                  if (!host) {
+                    Silence(channel->mScratch32.Get(), nFrames);
+                    host = ScratchOrNull(channel->mScratch32);
                   }
-                  *channel->mSlot = ScratchOrNull(channel->mScratch);
+                  *channel->mSlot32 = host;
                 });
 }
 
@@ -125,7 +132,6 @@ void IAudioPlugin::AttachOutputBuffers(int first, int n, double* const* hostBuff
   BindConnected(mOutChannels, first, n, hostBuffers, nHostBuffers,
                 [](OutChannel* channel, double* host) {
                   *channel->mSlot = host ? host : ScratchOrNull(channel->mScratch);
-                  channel->mHost32 = nullptr;
                 });
 }
 
@@ -133,24 +139,35 @@ void IAudioPlugin::AttachOutputBuffers(int first, int n, float* const* hostBuffe
                                        int nHostBuffers) {
   BindConnected(mOutChannels, first, n, hostBuffers, nHostBuffers,
                 [](OutChannel* channel, float* host) {
-                  *channel->mSlot = ScratchOrNull(channel->mScratch);
-                  channel->mHost32 = host;
+                  *channel->mSlot32 = host ? host : ScratchOrNull(channel->mScratch32);
                 });
 }
 
 void IAudioPlugin::ProcessBuffersFloat(int nFrames) {
   QM_ASSERT(nFrames >= 0 && nFrames <= mBlockSize, "nFrames >= 0 && nFrames <= blockSize");
+  ProcessFloatReplacing(GetInputPointers32(), GetOutputPointers32(), nFrames);
+}
+
+void IAudioPlugin::ProcessFloatReplacing(float** inputs, float** outputs, int nFrames) {
+  QM_ASSERT(nFrames >= 0 && nFrames <= mBlockSize, "nFrames >= 0 && nFrames <= blockSize");
+  for (int i = 0; i < NInChannels(); ++i) {
+    InChannel* channel = mInChannels.Get(i);
+    double* scratch = channel->mScratch.Get();
+    for (int s = 0; s < nFrames; ++s)
+      scratch[s] = double(inputs[i][s]);
+    *channel->mSlot = ScratchOrNull(channel->mScratch);
+  }
+  for (int i = 0; i < NOutChannels(); ++i) {
+    OutChannel* channel = mOutChannels.Get(i);
+    *channel->mSlot = ScratchOrNull(channel->mScratch);
+  }
   ProcessDoubleReplacing(GetInputPointers(), GetOutputPointers(), nFrames);
   // No float the host reads may be subnormal, whatever the plug-in left in its doubles.
   ScopedDenormalFlush flush;
   for (int i = 0; i < NOutChannels(); ++i) {
-    OutChannel* channel = mOutChannels.Get(i);
-    if (!channel->mConnected || !channel->mHost32)
-      continue;
-    const double* result = *channel->mSlot;
-    float* host = channel->mHost32;
+    const double* result = *mOutChannels.Get(i)->mSlot;
     for (int s = 0; s < nFrames; ++s)
-      host[s] = float(result[s]);
+      outputs[i][s] = float(result[s]);
   }
 }
 

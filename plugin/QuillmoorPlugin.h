@@ -62,6 +62,7 @@ public:
   void NoteMainThreadWork(int paramIdx) override;
   // Audio thread (the three).
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+  void ProcessFloatReplacing(float** inputs, float** outputs, int nFrames) override;
   bool IsTailSilent() override;
   bool OnBlockEnd(bool silentInput) override;
   // Main thread, lock held (state save and load, presets).

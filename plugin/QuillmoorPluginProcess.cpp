@@ -24,6 +24,21 @@ void QuillmoorPlugin::ProcessDoubleReplacing(double** inputs, double** outputs, 
   ProcessCascade(mBands, mBandOn, mBypass, mOutGainDb, inputs, outputs, nFrames);
 }
 
+// The cascade converts each sample itself, the way the base's passes before and after
+// ProcessDoubleReplacing would: a subnormal input reads as zero only where the host's own
+// settings say so.
+void QuillmoorPlugin::ProcessFloatReplacing(float** inputs, float** outputs, int nFrames) {
+  if ((GetFlags() & kActivated) != kActivated) {
+    IClapPlugin::ProcessFloatReplacing(inputs, outputs, nFrames);
+    return;
+  }
+  ScopedDenormalFlush flush;
+  uint8_t bandOn[kNumBands];
+  RunningBands(bandOn);
+  ProcessCascade(mBands, bandOn, mBypass.Get() != 0, mOutGainDb, inputs, outputs, nFrames,
+                 flush.CallerReadsSubnormalsAsZero());
+}
+
 bool QuillmoorPlugin::IsTailSilent() {
   if ((GetFlags() & kActivated) != kActivated)
     return false;

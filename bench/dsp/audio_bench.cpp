@@ -142,8 +142,12 @@ struct ReferenceRun {
     double* in[2] = {in1.data(), in2.data()};
     double* out[2] = {out1.data(), out2.data()};
     ScopedDenormalFlush flush;
+    BandIo io;
+    io.in64 = in;
+    io.out64 = out;
+    io.nFrames = kBlock;
     if (kernel)
-      ProcessCascadeWith(kernel, bands, kAllOn, false, 0.0, in, out, kBlock);
+      ProcessCascadeWith(kernel, bands, kAllOn, false, 0.0, io);
     else
       ProcessCascadeReference(bands, kAllOn, false, 0.0, in, out, kBlock);
   }
@@ -346,12 +350,10 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("automated at 36 frames", BM_Plugin<double>, 36),
       benchmark::RegisterBenchmark("asleep, 32-bit", BM_Silent),
       benchmark::RegisterBenchmark("reference loop", BM_Loop, nullptr),
-      benchmark::RegisterBenchmark("stereo kernel", BM_Loop, ProcessBandsStereo),
       benchmark::RegisterBenchmark("history check", BM_HistoryCheck)};
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx"))
-    runs.push_back(benchmark::RegisterBenchmark("avx kernel", BM_Loop, ProcessBandsAvx));
-#endif
+  for (const BandKernelChoice& kernel : SupportedBandKernels())
+    runs.push_back(benchmark::RegisterBenchmark((std::string(kernel.name) + " kernel").c_str(),
+                                                BM_Loop, kernel.run));
   if (!peer.empty())
     runs.push_back(benchmark::RegisterBenchmark("peer", BM_Peer, peer));
   for (benchmark::internal::Benchmark* run : runs)

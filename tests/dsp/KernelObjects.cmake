@@ -1,15 +1,17 @@
 # cmake -DNM=... -DOBJDUMP=... -DOBJECTS="a.o;b.o" -P KernelObjects.cmake
 #
-# The two band kernels are compiled for different instruction sets. A helper they share that keeps
-# external linkage is emitted as a weak symbol in both objects, and the linker keeps one copy for
-# both callers, whichever object comes first: the SSE2 path then runs AVX code. So each kernel
-# object must define exactly its one entry point, and the SSE2 object must hold no VEX-encoded
-# instruction at all.
+# The band kernels are compiled for different instruction sets. A helper they share that keeps
+# external linkage is emitted as a weak symbol in each object, and the linker keeps one copy for
+# all callers, whichever object comes first: the SSE2 path then runs AVX code. So each kernel
+# object must define exactly its one entry point, and no object may hold an instruction of a set
+# above its own: the SSE2 object no VEX or EVEX encoding, the AVX2 object no EVEX.
 
-set(entry_BandCascadeAvx ProcessBandsAvx)
+set(entry_BandCascadeAvx512 ProcessBandsAvx512)
+set(entry_BandCascadeAvx2 ProcessBandsAvx2)
 set(entry_BandCascadeStereo ProcessBandsStereo)
 set(failures "")
-set(checked_avx 0)
+set(checked_avx512 0)
+set(checked_avx2 0)
 set(checked_sse2 0)
 
 foreach(object IN LISTS OBJECTS)
@@ -42,34 +44,45 @@ foreach(object IN LISTS OBJECTS)
     list(APPEND failures "${object}: ${entry} is not defined")
   endif()
 
-  if(kernel STREQUAL "BandCascadeAvx")
-    math(EXPR checked_avx "${checked_avx} + 1")
+  if(kernel STREQUAL "BandCascadeAvx512")
+    math(EXPR checked_avx512 "${checked_avx512} + 1")
     continue()
   endif()
-  math(EXPR checked_sse2 "${checked_sse2} + 1")
-  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn "${object}" OUTPUT_VARIABLE code
+  execute_process(COMMAND ${OBJDUMP} -d --insn-width=16 "${object}" OUTPUT_VARIABLE code
                   RESULT_VARIABLE objdump_result)
   if(NOT objdump_result EQUAL 0)
     list(APPEND failures "${object}: objdump failed")
     continue()
   endif()
-  # AT&T syntax: VEX-encoded instructions are the mnemonics that start with "v"; 256-bit and
-  # 512-bit registers need AVX whatever the encoding.
-  string(REGEX MATCHALL "\n[ ]+[0-9a-f]+:\t(v[a-z0-9]+[^\n]*|[^\n]*%[yz]mm[0-9]+[^\n]*)" avx
-         "${code}")
-  list(LENGTH avx avx_count)
-  if(avx_count GREATER 0)
-    list(GET avx 0 first)
+  # In 64-bit code EVEX encodings start with the byte 62 and VEX ones with c4 or c5; the raw bytes,
+  # one instruction a line, tell them apart where AT&T mnemonics do not (the VEX and EVEX vdivpd
+  # read the same). Registers only AVX-512 has (%zmm, masks) or only AVX has (%ymm) count too.
+  set(line_start "\n[ ]+[0-9a-f]+:\t")
+  string(REGEX MATCHALL "${line_start}62 [^\n]*|[^\n]*%(zmm[0-9]+|k[0-7])[^\n]*" evex "${code}")
+  set(above "${evex}")
+  set(set_name "AVX-512")
+  if(kernel STREQUAL "BandCascadeAvx2")
+    math(EXPR checked_avx2 "${checked_avx2} + 1")
+  else()
+    math(EXPR checked_sse2 "${checked_sse2} + 1")
+    string(REGEX MATCHALL "${line_start}(c4|c5) [^\n]*|[^\n]*%ymm[0-9]+[^\n]*" vex "${code}")
+    list(APPEND above ${vex})
+    set(set_name "AVX or AVX-512")
+  endif()
+  list(LENGTH above above_count)
+  if(above_count GREATER 0)
+    list(GET above 0 first)
     string(STRIP "${first}" first)
-    list(APPEND failures "${object}: ${avx_count} AVX instructions on the SSE2 path, first: ${first}")
+    list(APPEND failures "${object}: ${above_count} ${set_name} instructions, first: ${first}")
   endif()
 endforeach()
 
-if(checked_avx EQUAL 0 OR checked_sse2 EQUAL 0)
+if(checked_avx512 EQUAL 0 OR checked_avx2 EQUAL 0 OR checked_sse2 EQUAL 0)
   list(APPEND failures "no kernel objects among: ${OBJECTS}")
 endif()
 if(failures)
   string(REPLACE ";" "\n" failures "${failures}")
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "kernel objects checked: ${checked_avx} AVX, ${checked_sse2} SSE2")
+message(STATUS
+        "kernel objects checked: ${checked_avx512} AVX-512, ${checked_avx2} AVX2, ${checked_sse2} SSE2")

@@ -1,30 +1,42 @@
 #include "dsp/BandCascade.h"
 #include "dsp/BandKernels.h"
+#include "dsp/BandWavefront.h"
 
 #include "framework/Denormals.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Kernel {
-  const char* name;
-  BandKernel run;
-};
+using Kernel = BandKernelChoice;
+
+// The AVX-512 kernel's schedule, four bands to a vector, compiled for whatever this test is built
+// for: where the processor has no AVX-512 the schedule is still held to the plain loop.
+void FourBandsPerVector(BandFilter* const* on, int nOn, double gain, const BandIo& io) {
+  RunKernel<4, kAvx512Skew>(on, nOn, gain, io);
+}
 
 // Every kernel this processor can run, whichever ProcessCascade picked.
 std::vector<Kernel> Kernels() {
-  std::vector<Kernel> kernels = {{"stereo", ProcessBandsStereo}};
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx"))
-    kernels.push_back({"avx", ProcessBandsAvx});
-#endif
+  std::vector<Kernel> kernels = SupportedBandKernels();
+  kernels.push_back({"avx512 schedule, portable", FourBandsPerVector});
   return kernels;
+}
+
+void RunWith(const Kernel& kernel, BandFilter* bands, const uint8_t* on, bool bypass,
+             double outGainDb, double** in, double** out, int nFrames) {
+  BandIo io;
+  io.in64 = in;
+  io.out64 = out;
+  io.nFrames = nFrames;
+  ProcessCascadeWith(kernel.run, bands, on, bypass, outGainDb, io);
 }
 
 struct Bands {
@@ -83,13 +95,38 @@ struct BlockPlan {
   int toggleBand = -1; // switched on or off before the block
 };
 
+// 64-bit ports, or 32-bit ones with the caller's settings keeping or zeroing subnormal inputs.
+enum class Ports { k64, k32, k32SubnormalsZero };
+
+const char* PortsName(Ports ports) {
+  return ports == Ports::k64 ? "64-bit" : ports == Ports::k32 ? "32-bit" : "32-bit, caller's DAZ";
+}
+
+// The 32-bit samples of a signal at level. Near 1e-37 the bands' output of some samples is
+// subnormal as a float, and so flushed on the way out, and subnormal floats in the input, which
+// it has there, change the output only where they are not read as zero.
+std::vector<float> FloatSignal(const std::vector<double>& signal, double level) {
+  std::vector<float> s(signal.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = i % 53 == 47 ? -std::numeric_limits<float>::denorm_min() : float(signal[i] * level);
+  return s;
+}
+
+// What the framework did before the loop took floats: every sample to double (a subnormal as a
+// signed zero when the caller's settings say so), then back to float under the flush.
+double FloatIn(float f, Ports ports) {
+  return ports == Ports::k32SubnormalsZero && std::fpclassify(f) == FP_SUBNORMAL
+             ? std::copysign(0.0, f)
+             : double(f);
+}
+
+// level scales the 32-bit input.
 void ExpectSameAsReference(const Kernel& kernel, uint32_t seed, const std::vector<BlockPlan>& plan,
-                           bool inPlace, const std::string& scenario) {
+                           bool inPlace, Ports ports, double level, const std::string& scenario) {
   std::mt19937 random(seed);
   Bands fast, plain;
   Randomise(fast, random, 44100.0);
   plain = fast;
-  ScopedDenormalFlush flush;
   for (size_t blockIndex = 0; blockIndex < plan.size(); ++blockIndex) {
     const BlockPlan& block = plan[blockIndex];
     if (block.toggleBand >= 0) {
@@ -97,27 +134,56 @@ void ExpectSameAsReference(const Kernel& kernel, uint32_t seed, const std::vecto
       plain.on[block.toggleBand] ^= 1;
     }
     const int n = block.frames;
-    std::vector<double> in1 = Signal(random, n), in2 = Signal(random, n);
-    std::vector<double> fastOut1(n, 7.0), fastOut2(n, 7.0), plainOut1(n), plainOut2(n);
-    double* fastIn[2] = {in1.data(), in2.data()};
-    double* plainIn[2] = {in1.data(), in2.data()};
-    std::vector<double> copy1 = in1, copy2 = in2;
-    if (inPlace) {
-      fastIn[0] = fastOut1.data(), fastIn[1] = fastOut2.data();
-      fastOut1 = in1, fastOut2 = in2;
-      plainIn[0] = copy1.data(), plainIn[1] = copy2.data();
+    // Built and converted in outside the flush, as a host thread does.
+    std::vector<double> in[2] = {Signal(random, n), Signal(random, n)};
+    std::vector<float> in32[2] = {FloatSignal(in[0], level), FloatSignal(in[1], level)};
+    // The plain side runs in place on its copy of the input.
+    std::vector<double> plainIo[2] = {in[0], in[1]};
+    std::vector<double> fastOut[2] = {std::vector<double>(n, 7.0), std::vector<double>(n, 7.0)};
+    std::vector<float> fastOut32[2] = {std::vector<float>(n, 7.0f), std::vector<float>(n, 7.0f)};
+    for (int c = 0; c < 2; ++c) {
+      if (ports != Ports::k64)
+        for (int i = 0; i < n; ++i)
+          plainIo[c][i] = FloatIn(in32[c][i], ports);
+      if (inPlace)
+        fastOut[c] = in[c], fastOut32[c] = in32[c];
     }
-    double* fastOut[2] = {fastOut1.data(), fastOut2.data()};
-    double* plainOut[2] = {inPlace ? copy1.data() : plainOut1.data(),
-                           inPlace ? copy2.data() : plainOut2.data()};
-    ProcessCascadeWith(kernel.run, fast.band, fast.on, block.bypass, block.outGainDb, fastIn,
-                       fastOut, n);
-    ProcessCascadeReference(plain.band, plain.on, block.bypass, block.outGainDb, plainIn, plainOut,
-                            n);
-    const std::string where = std::string(kernel.name) + ", " + scenario + ", block " +
-                              std::to_string(blockIndex) + " of " + std::to_string(n) + " frames";
-    ASSERT_TRUE(SameBits(fastOut[0], plainOut[0], n) && SameBits(fastOut[1], plainOut[1], n))
-        << where << ": output differs from the plain loop";
+    ScopedDenormalFlush flush;
+    double* plainPointers[2] = {plainIo[0].data(), plainIo[1].data()};
+    ProcessCascadeReference(plain.band, plain.on, block.bypass, block.outGainDb, plainPointers,
+                            plainPointers, n);
+
+    BandIo io;
+    io.nFrames = n;
+    double* fastIn[2] = {inPlace ? fastOut[0].data() : in[0].data(),
+                         inPlace ? fastOut[1].data() : in[1].data()};
+    double* fastOutPointers[2] = {fastOut[0].data(), fastOut[1].data()};
+    float* fastIn32[2] = {inPlace ? fastOut32[0].data() : in32[0].data(),
+                          inPlace ? fastOut32[1].data() : in32[1].data()};
+    float* fastOut32Pointers[2] = {fastOut32[0].data(), fastOut32[1].data()};
+    if (ports == Ports::k64) {
+      io.in64 = fastIn, io.out64 = fastOutPointers;
+    } else {
+      io.in32 = fastIn32, io.out32 = fastOut32Pointers;
+      io.subnormalInputsAreZero = ports == Ports::k32SubnormalsZero;
+    }
+    ProcessCascadeWith(kernel.run, fast.band, fast.on, block.bypass, block.outGainDb, io);
+
+    const std::string where = std::string(kernel.name) + ", " + PortsName(ports) + ", " + scenario +
+                              ", block " + std::to_string(blockIndex) + " of " + std::to_string(n) +
+                              " frames";
+    for (int c = 0; c < 2; ++c) {
+      if (ports == Ports::k64) {
+        ASSERT_TRUE(SameBits(fastOut[c].data(), plainIo[c].data(), n))
+            << where << ": output differs from the plain loop";
+        continue;
+      }
+      std::vector<float> want(n);
+      for (int i = 0; i < n; ++i)
+        want[i] = float(plainIo[c][i]);
+      ASSERT_TRUE(n == 0 || std::memcmp(fastOut32[c].data(), want.data(), n * sizeof(float)) == 0)
+          << where << ": output differs from the plain loop between conversions";
+    }
     ASSERT_TRUE(SameHistories(fast, plain)) << where << ": histories differ from the plain loop";
   }
 }
@@ -149,10 +215,17 @@ TEST(BandCascade, FastPathIsBitIdenticalToThePlainLoop) {
       {"switched in place", switching, true},
   };
   for (const Kernel& kernel : Kernels()) {
-    for (const auto& s : scenarios) {
-      for (uint32_t seed = 1; seed <= 12; ++seed)
-        ExpectSameAsReference(kernel, seed, s.plan, s.inPlace,
-                              std::string(s.name) + ", seed " + std::to_string(seed));
+    for (Ports ports : {Ports::k64, Ports::k32, Ports::k32SubnormalsZero}) {
+      for (const char* level : {"1", "1e-37"}) {
+        if (ports == Ports::k64 && std::strtod(level, nullptr) != 1.0)
+          continue;
+        for (const auto& s : scenarios) {
+          for (uint32_t seed = 1; seed <= 12; ++seed)
+            ExpectSameAsReference(
+                kernel, seed, s.plan, s.inPlace, ports, std::strtod(level, nullptr),
+                std::string(s.name) + ", level " + level + ", seed " + std::to_string(seed));
+        }
+      }
     }
   }
 }
@@ -175,7 +248,7 @@ TEST(BandCascade, FastPathIsBitIdenticalForEveryNumberOfBands) {
         double* in[2] = {in1.data(), in2.data()};
         double* fastOut[2] = {a1.data(), a2.data()};
         double* plainOut[2] = {b1.data(), b2.data()};
-        ProcessCascadeWith(kernel.run, fast.band, fast.on, false, 3.0, in, fastOut, n);
+        RunWith(kernel, fast.band, fast.on, false, 3.0, in, fastOut, n);
         ProcessCascadeReference(plain.band, plain.on, false, 3.0, in, plainOut, n);
         ASSERT_TRUE(SameBits(a1.data(), b1.data(), n) && SameBits(a2.data(), b2.data(), n) &&
                     SameHistories(fast, plain))

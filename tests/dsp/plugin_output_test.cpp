@@ -165,19 +165,46 @@ template <class Sample> void CheckAutomationAtItsFrame(const char* width) {
   }
 }
 
-} // namespace
+// The host's own floating-point settings for the calls into the plug-in: as they come, or with
+// subnormal inputs read as zero (x86-64's DAZ), which some hosts set on their audio threads.
+class HostSettings {
+public:
+  explicit HostSettings(bool subnormalsAreZero) {
+#if defined(__x86_64__)
+    mSaved = _mm_getcsr();
+    if (subnormalsAreZero)
+      _mm_setcsr(mSaved | kMxcsrDenormalsAreZero);
+#else
+    (void)subnormalsAreZero;
+#endif
+  }
+  ~HostSettings() {
+#if defined(__x86_64__)
+    _mm_setcsr(mSaved);
+#endif
+  }
+  HostSettings(const HostSettings&) = delete;
+  HostSettings& operator=(const HostSettings&) = delete;
 
-TEST(PluginOutput, AutomationTakesEffectAtItsFrame) {
-  CheckAutomationAtItsFrame<double>("64-bit ports");
-  CheckAutomationAtItsFrame<float>("32-bit ports");
+private:
+  unsigned mSaved = 0;
+};
+
+// Noise at level; near 1e-37 a share of it is subnormal as a float, and whether that is read as
+// zero shows in the output.
+float FloatNoise(std::mt19937& random, float level) {
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  return noise(random) * level;
 }
 
-TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
+// 64-bit ports against the plain loop; 32-bit ones against the plain loop between conversions
+// in and out, the way the framework converted before the loop took floats.
+template <class Sample> void ExpectReferenceLoop(bool subnormalsAreZero, float level = 1.0f) {
   TestHost host;
   TestPlugin plugin(host);
   ASSERT_TRUE(plugin.Ready(kRate, kMaxFrames));
-  AudioPort64 in(2, kMaxFrames), out(2, kMaxFrames);
-  const std::vector<double*> ownOutputs = out.pointers;
+  AudioPort<Sample> in(2, kMaxFrames), out(2, kMaxFrames);
+  const std::vector<Sample*> ownOutputs = out.pointers;
   BandFilter reference[kNumBands];
   std::mt19937 random(11);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
@@ -193,28 +220,58 @@ TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
     const bool inPlace = block % 3 == 1;
     const uint32_t n = block < 20 ? 1 + 2 * block : length(random);
     std::vector<double> want[2];
-    for (uint32_t c = 0; c < 2; ++c) {
-      for (uint32_t i = 0; i < n; ++i)
-        in.Channel(c)[i] = block % 5 == 4 ? 0.0 : noise(random);
-      want[c].assign(in.Channel(c), in.Channel(c) + n);
-      out.pointers[c] = inPlace ? in.Channel(c) : ownOutputs[c];
+    {
+      // The conversion in runs under the host's settings.
+      HostSettings settings(subnormalsAreZero);
+      for (uint32_t c = 0; c < 2; ++c) {
+        for (uint32_t i = 0; i < n; ++i) {
+          if constexpr (sizeof(Sample) == sizeof(double))
+            in.Channel(c)[i] = block % 5 == 4 ? 0.0 : noise(random);
+          else
+            in.Channel(c)[i] = block % 5 == 4 ? 0.0f : FloatNoise(random, level);
+        }
+        want[c].resize(n);
+        for (uint32_t i = 0; i < n; ++i)
+          want[c][i] = double(*static_cast<volatile Sample*>(&in.Channel(c)[i]));
+        out.pointers[c] = inPlace ? in.Channel(c) : ownOutputs[c];
+      }
+      OutputEvents pushed;
+      clap_process process = MakeProcess(n, in, out, events, pushed);
+      ASSERT_EQ(plugin->process(plugin.Get(), &process), CLAP_PROCESS_CONTINUE);
     }
 
     OutputEvents pushed;
     clap_process process = MakeProcess(n, in, out, events, pushed);
     ASSERT_TRUE(Processed(plugin->process(plugin.Get(), &process)));
 
+
     double* ref[2] = {want[0].data(), want[1].data()};
-    {
-      ScopedDenormalFlush flush;
-      ProcessCascadeReference(reference, current.on, current.bypass, current.outDb, ref, ref,
-                              static_cast<int>(n));
-    }
+    ScopedDenormalFlush flush;
+    ProcessCascadeReference(reference, current.on, current.bypass, current.outDb, ref, ref,
+                            static_cast<int>(n));
     for (uint32_t c = 0; c < 2; ++c) {
-      ASSERT_EQ(std::memcmp(out.pointers[c], want[c].data(), n * sizeof(double)), 0)
-          << "block " << block << " of " << n << " frames" << (inPlace ? ", in place" : "")
-          << ": channel " << c + 1 << " differs from the reference loop";
+      std::vector<Sample> expected(want[c].begin(), want[c].end());
+      ASSERT_EQ(std::memcmp(out.pointers[c], expected.data(), n * sizeof(Sample)), 0)
+          << sizeof(Sample) * 8 << "-bit ports at level " << level
+          << (subnormalsAreZero ? " under DAZ" : "") << ", block " << block << " of " << n
+          << " frames" << (inPlace ? ", in place" : "") << ": channel " << c + 1
+          << " differs from the reference loop";
     }
+  }
+}
+
+} // namespace
+
+TEST(PluginOutput, AutomationTakesEffectAtItsFrame) {
+  CheckAutomationAtItsFrame<double>("64-bit ports");
+  CheckAutomationAtItsFrame<float>("32-bit ports");
+}
+
+TEST(PluginOutput, IsTheReferenceLoopToTheBit) {
+  ExpectReferenceLoop<double>(false);
+  for (float level : {1.0f, 1e-37f}) {
+    ExpectReferenceLoop<float>(false, level);
+    ExpectReferenceLoop<float>(true, level);
   }
 }
 

@@ -1,0 +1,387 @@
+#pragma once
+// Internal to qm_dsp: the block loop over the enabled bands that every instruction-set file
+// instantiates for its own vector width. Everything here sits in an anonymous namespace on
+// purpose: each file is compiled for its own instruction set, and one shared out-of-line copy (a
+// debug build keeps inline functions and templates out of line) would let the linker carry one
+// file's instructions into the other's callers. The build checks the kernel objects for that.
+//
+// The schedule, a wavefront: at step t band k works on sample t - S k and takes as input what
+// band k - 1 produced S steps earlier. Within a step the bands are independent, so the divisions
+// of all bands overlap instead of waiting for each other; every division of a step depends only
+// on divisions of earlier steps. Each band computes exactly the per-sample step of BandFilter.h,
+// in its order, so the output matches the plain loop to the bit.
+//
+// Lanes: a vector of G groups holds both channels of G bands. With P = ceil(N / G) vectors,
+// vector p holds bands p, p + P, ..., so band k + 1 sits in the group of band k in the next
+// vector, except band gP, which takes band gP - 1's output from group g - 1 of the last vector:
+// one shift across the groups per step. Lanes past the N bands hold pass-through bands whose
+// output nobody reads.
+//
+// Denormals: none of this flushes anything; the caller's ScopedDenormalFlush does, for the
+// arithmetic and for both conversions of 32-bit samples (see Io32).
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "dsp/BandCascade.h"
+#include "dsp/BandFilter.h"
+#include "dsp/BandKernels.h"
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Channel 1 and 2 of one value. A compiler vector: SSE2 on x86-64, NEON on aarch64, a pair of
+// scalars elsewhere; lane by lane it is the same IEEE arithmetic as double.
+typedef double Stereo __attribute__((vector_size(16)));
+
+template <int G> struct WideOf { typedef double Type __attribute__((vector_size(16 * G))); };
+template <int G> using Wide = typename WideOf<G>::Type;
+
+inline Stereo Splat(double value) {
+  return Stereo{value, value};
+}
+
+struct StereoBand {
+  Stereo b0, b1, b2, a0, a1, a2;
+  Stereo y1, y2, x1, x2;
+};
+
+inline void LoadBands(BandFilter* const* on, int nOn, StereoBand* local) {
+  for (int k = 0; k < nOn; ++k) {
+    const BandFilter& band = *on[k];
+    const BandHistory& h1 = band.history[0];
+    const BandHistory& h2 = band.history[1];
+    local[k] = StereoBand{Splat(band.b0),       Splat(band.b1),       Splat(band.b2),
+                          Splat(band.a0),       Splat(band.a1),       Splat(band.a2),
+                          Stereo{h1.y1, h2.y1}, Stereo{h1.y2, h2.y2}, Stereo{h1.x1, h2.x1},
+                          Stereo{h1.x2, h2.x2}};
+  }
+}
+
+inline void StoreHistories(const StereoBand* local, int nOn, BandFilter* const* on) {
+  for (int k = 0; k < nOn; ++k) {
+    const StereoBand& s = local[k];
+    for (int c = 0; c < 2; ++c)
+      on[k]->history[c] = BandHistory{s.y1[c], s.y2[c], s.x1[c], s.x2[c]};
+  }
+}
+
+[[gnu::always_inline]] inline Stereo StepBand(StereoBand& b, Stereo x) {
+  const Stereo y = ((b.b1 * b.x1 + b.b0 * x) + b.b2 * b.x2 - (b.a2 * b.y2 + b.a1 * b.y1)) / b.a0;
+  b.x2 = b.x1;
+  b.x1 = x;
+  b.y2 = b.y1;
+  b.y1 = y;
+  return y;
+}
+
+// ---- Samples in and out ----
+
+struct Io64 {
+  const double* in1;
+  const double* in2;
+  double* out1;
+  double* out2;
+
+  [[gnu::always_inline]] Stereo Input(int i) const { return Stereo{in1[i], in2[i]}; }
+  [[gnu::always_inline]] void Store(int i, Stereo value) const {
+    out1[i] = value[0];
+    out2[i] = value[1];
+  }
+};
+
+// Under the flush a subnormal float converts to zero. Its value is its fraction bits as an
+// integer times 2^-149: both factors and the product are normal doubles, which no flush touches.
+inline double SubnormalFloatValue(uint32_t bits) {
+  const double magnitude = double(int32_t(bits & 0x007fffffu)) * 0x1p-149;
+  return bits >> 31 ? -magnitude : magnitude;
+}
+
+inline bool IsSubnormalFloat(uint32_t bits) {
+  return (bits & 0x7fffffffu) - 1u < 0x007fffffu;
+}
+
+inline uint32_t FloatBits(const float* sample) {
+  uint32_t bits;
+  std::memcpy(&bits, sample, sizeof bits);
+  return bits;
+}
+
+// The conversion out, float(value) under the flush, gives zero where the float would be
+// subnormal: what the framework's conversion after ProcessDoubleReplacing gives.
+struct Io32 {
+  const float* in1;
+  const float* in2;
+  float* out1;
+  float* out2;
+  bool subnormalsAreZero;
+
+  [[gnu::always_inline]] Stereo Input(int i) const {
+    const Stereo x = {double(in1[i]), double(in2[i])};
+    if (__builtin_expect(!subnormalsAreZero, 1)) {
+      const uint32_t bits1 = FloatBits(in1 + i), bits2 = FloatBits(in2 + i);
+      if (__builtin_expect(IsSubnormalFloat(bits1) || IsSubnormalFloat(bits2), 0))
+        return Stereo{IsSubnormalFloat(bits1) ? SubnormalFloatValue(bits1) : x[0],
+                      IsSubnormalFloat(bits2) ? SubnormalFloatValue(bits2) : x[1]};
+    }
+    return x;
+  }
+  [[gnu::always_inline]] void Store(int i, Stereo value) const {
+    out1[i] = float(value[0]);
+    out2[i] = float(value[1]);
+  }
+};
+
+template <class Io> struct Block {
+  Io io;
+  int nFrames;
+  Stereo gain;
+
+  [[gnu::always_inline]] Stereo Input(int i) const { return io.Input(i); }
+  [[gnu::always_inline]] void Output(int i, Stereo y) const { io.Store(i, y * gain); }
+};
+
+// No band on: the gain alone.
+template <class B> void GainOnly(const B& io) {
+  for (int i = 0; i < io.nFrames; ++i)
+    io.Output(i, io.Input(i));
+}
+
+// ---- One band at a time: the ramps at the start and end of a block ----
+
+// Steps [tBegin, tEnd) of the schedule for N bands, each band only while its sample lies in the
+// block. Band k - 1 has then done S - 1 samples more than band k's input, or stopped at the
+// block's end: its input is band k - 1's y1 or y2.
+template <int N, int S, class B>
+inline void RampSteps(StereoBand* s, const B& io, int tBegin, int tEnd) {
+  for (int t = tBegin; t < tEnd; ++t) {
+    for (int k = N - 1; k >= 0; --k) {
+      const int i = t - S * k;
+      if (i < 0 || i >= io.nFrames)
+        continue;
+      Stereo x;
+      if (k == 0)
+        x = io.Input(i);
+      else
+        x = i + S - 1 < io.nFrames && S == 2 ? s[k - 1].y2 : s[k - 1].y1;
+      const Stereo y = StepBand(s[k], x);
+      if (k == N - 1)
+        io.Output(i, y);
+    }
+  }
+}
+
+// ---- All bands at once: the steps where every band has a sample ----
+
+constexpr int Mod(int value, int ring) {
+  return (value % ring + ring) % ring;
+}
+
+template <int N, int G, int S> struct Layout {
+  static constexpr int kVectors = (N + G - 1) / G;
+  static constexpr int kBands = kVectors * G; // the pass-through pads included
+  // Each ring holds a vector's outputs of the last S + 2 steps: its own y1 and y2 and the next
+  // vector's x, x1, x2, S steps older.
+  static constexpr int kRing = S + 2;
+  // The full steps need every band started. With S = 1, band k's y2 and band k + 1's x1 share a
+  // slot: that is one value only once band k has two samples of this block behind it.
+  static constexpr int kFirstFullStep =
+      ((S == 1 ? N + 1 : S * (N - 1)) + kRing - 1) / kRing * kRing;
+};
+
+template <int G> struct WideBand { Wide<G> b0, b1, b2, a0, a1, a2; };
+
+template <int G>
+inline Wide<G> Lanes(const StereoBand* s, int p, int nVectors, Stereo StereoBand::*field) {
+  Wide<G> v;
+  for (int g = 0; g < G; ++g) {
+    const Stereo& x = s[p + g * nVectors].*field;
+    v[2 * g] = x[0];
+    v[2 * g + 1] = x[1];
+  }
+  return v;
+}
+
+template <int G> [[gnu::always_inline]] inline Stereo GroupOf(const Wide<G>& v, int g) {
+  return Stereo{v[2 * g], v[2 * g + 1]};
+}
+
+// The first vector's input: the block's sample in group 0, the last vector's groups 0 to G - 2 in
+// groups 1 to G - 1.
+template <int G> [[gnu::always_inline]] inline Wide<G> Feed(Stereo input, Wide<G> last) {
+  if constexpr (G == 1) {
+    (void)last;
+    return input;
+  } else if constexpr (G == 2) {
+    const Wide<2> wide = __builtin_shufflevector(input, input, 0, 1, -1, -1);
+    return __builtin_shufflevector(wide, last, 0, 1, 4, 5);
+  } else {
+    static_assert(G == 4, "two, four or eight lanes");
+#if defined(__AVX512F__)
+    // One permute from two registers; the generic form goes through memory.
+    const __m512i lanes = _mm512_setr_epi64(0, 1, 8, 9, 10, 11, 12, 13);
+    return _mm512_permutex2var_pd(_mm512_castpd128_pd512(input), lanes, last);
+#else
+    const Wide<4> wide = __builtin_shufflevector(input, input, 0, 1, -1, -1, -1, -1, -1, -1);
+    return __builtin_shufflevector(wide, last, 0, 1, 8, 9, 10, 11, 12, 13);
+#endif
+  }
+}
+
+// r[0] is the feed, r[p + 1] vector p's outputs; slot Mod(t) holds step t's. The feed at step t
+// holds the input of sample t + S and the last vector's groups of step t.
+template <int N, int G, int S> struct Rings {
+  using L = Layout<N, G, S>;
+  static constexpr int P = L::kVectors;
+  static constexpr int R = L::kRing;
+  Wide<G> r[P + 1][R];
+
+  // What band k wrote at step t.
+  Stereo Get(int k, int t) const { return GroupOf<G>(r[k % P + 1][Mod(t, R)], k / P); }
+  void Set(int k, int t, Stereo value) { SetGroup(r[k % P + 1][Mod(t, R)], k / P, value); }
+  // What band k read at step t + S.
+  Stereo Before(int k, int t) const {
+    return k % P == 0 ? GroupOf<G>(r[0][Mod(t, R)], k / P) : Get(k - 1, t);
+  }
+  void SetFeed(int g, int t, Stereo value) { SetGroup(r[0][Mod(t, R)], g, value); }
+
+private:
+  static void SetGroup(Wide<G>& v, int g, Stereo value) {
+    v[2 * g] = value[0];
+    v[2 * g + 1] = value[1];
+  }
+};
+
+// After step t0 - 1 band k has done sample t0 - 1 - S k. Its ring holds its own last two
+// outputs and, S steps older, the last two inputs of band k + 1; x first, so that with S = 1 the
+// slot they share holds y2, which for a started band is the same value.
+template <int N, int G, int S>
+inline void ToRings(const StereoBand* s, int t0, Rings<N, G, S>& rings) {
+  using L = Layout<N, G, S>;
+  for (int k = 0; k < L::kBands; ++k) {
+    const Stereo x1 = k + 1 < L::kBands ? s[k + 1].x1 : Splat(0.0);
+    const Stereo x2 = k + 1 < L::kBands ? s[k + 1].x2 : Splat(0.0);
+    rings.Set(k, t0 - 1 - S, x1);
+    rings.Set(k, t0 - 2 - S, x2);
+    rings.Set(k, t0 - 1, s[k].y1);
+    rings.Set(k, t0 - 2, s[k].y2);
+  }
+  for (int g = 0; g < G; ++g) {
+    rings.SetFeed(g, t0 - 1 - S, s[g * L::kVectors].x1);
+    rings.SetFeed(g, t0 - 2 - S, s[g * L::kVectors].x2);
+  }
+}
+
+template <int N, int G, int S>
+inline void FromRings(const Rings<N, G, S>& rings, int t1, StereoBand* s) {
+  for (int k = 0; k < N; ++k) {
+    s[k].y1 = rings.Get(k, t1 - 1);
+    s[k].y2 = rings.Get(k, t1 - 2);
+    s[k].x1 = rings.Before(k, t1 - 1 - S);
+    s[k].x2 = rings.Before(k, t1 - 2 - S);
+  }
+}
+
+// One vector's step t, t mod R == Phase: its inputs from the ring before it, S to S + 2 steps
+// old; its feedback from its own, one and two steps old. The slot it writes held step t - R, which
+// the next vector reads as x2 in this same step: vectors run from last to first.
+template <int S, int Phase, int G>
+[[gnu::always_inline]] inline void VectorStep(const WideBand<G>& c, const Wide<G>* before,
+                                              Wide<G>* own) {
+  constexpr int R = S + 2;
+  own[Mod(Phase, R)] = ((c.b1 * before[Mod(Phase - S - 1, R)] + c.b0 * before[Mod(Phase - S, R)]) +
+                        c.b2 * before[Mod(Phase - S - 2, R)] -
+                        (c.a2 * own[Mod(Phase - 2, R)] + c.a1 * own[Mod(Phase - 1, R)])) /
+                       c.a0;
+}
+
+template <int N, int G, int S, int Phase, class B, int... J>
+[[gnu::always_inline]] inline void FullStep(const WideBand<G>* c, Rings<N, G, S>& rings,
+                                            const B& io, int t, std::integer_sequence<int, J...>) {
+  constexpr int P = Layout<N, G, S>::kVectors;
+  constexpr int R = Layout<N, G, S>::kRing;
+  rings.r[0][Mod(Phase - S, R)] = Feed<G>(io.Input(t), rings.r[P][Mod(Phase - S, R)]);
+  (VectorStep<S, Phase>(c[P - 1 - J], rings.r[P - 1 - J], rings.r[P - J]), ...);
+  io.Output(t - S * (N - 1), GroupOf<G>(rings.r[(N - 1) % P + 1][Mod(Phase, R)], (N - 1) / P));
+}
+
+template <int N, int G, int S, class B, int... Phase>
+[[gnu::always_inline]] inline void FullSteps(const WideBand<G>* c, Rings<N, G, S>& rings,
+                                             const B& io, int t,
+                                             std::integer_sequence<int, Phase...>) {
+  (FullStep<N, G, S, Phase>(c, rings, io, t + Phase,
+                            std::make_integer_sequence<int, Layout<N, G, S>::kVectors>()),
+   ...);
+}
+
+// The whole block: ramp in, full steps in runs of R, ramp out. A block too short for one run is
+// all ramp.
+template <int N, int G, int S, class B> void RunBands(BandFilter* const* on, const B& io) {
+  using L = Layout<N, G, S>;
+  constexpr int P = L::kVectors;
+  constexpr int R = L::kRing;
+  constexpr int t0 = L::kFirstFullStep;
+  StereoBand s[L::kBands];
+  LoadBands(on, N, s);
+  for (int k = N; k < L::kBands; ++k)
+    s[k] = StereoBand{Splat(1.0), Splat(0.0), Splat(0.0), Splat(1.0), Splat(0.0),
+                      Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0)};
+  const int tEnd = io.nFrames + S * (N - 1);
+  if (io.nFrames < t0 + R) {
+    RampSteps<N, S>(s, io, 0, tEnd);
+    StoreHistories(s, N, on);
+    return;
+  }
+  const int t1 = t0 + (io.nFrames - t0) / R * R;
+  RampSteps<N, S>(s, io, 0, t0);
+  {
+    WideBand<G> c[P];
+    for (int p = 0; p < P; ++p)
+      c[p] = WideBand<G>{Lanes<G>(s, p, P, &StereoBand::b0), Lanes<G>(s, p, P, &StereoBand::b1),
+                         Lanes<G>(s, p, P, &StereoBand::b2), Lanes<G>(s, p, P, &StereoBand::a0),
+                         Lanes<G>(s, p, P, &StereoBand::a1), Lanes<G>(s, p, P, &StereoBand::a2)};
+    Rings<N, G, S> rings;
+    ToRings(s, t0, rings);
+    for (int t = t0; t < t1; t += R)
+      FullSteps(c, rings, io, t, std::make_integer_sequence<int, R>());
+    FromRings(rings, t1, s);
+  }
+  RampSteps<N, S>(s, io, t1, tEnd);
+  StoreHistories(s, N, on);
+}
+
+template <int G, int S, class B, int... I>
+inline void RunFor(BandFilter* const* on, int nOn, const B& io, std::integer_sequence<int, I...>) {
+  using Run = void (*)(BandFilter* const*, const B&);
+  static constexpr Run kRun[] = {RunBands<I + 1, G, S, B>...};
+  if (nOn == 0)
+    GainOnly(io);
+  else
+    kRun[nOn - 1](on, io);
+}
+
+// The AVX-512 kernel's skew: a 512-bit division takes as long as the next step's x-path, so its
+// input is best a whole step older.
+constexpr int kAvx512Skew = 2;
+
+// A kernel's entry: G bands per vector, skew S.
+template <int G, int S>
+inline void RunKernel(BandFilter* const* on, int nOn, double gain, const BandIo& io) {
+  const auto bands = std::make_integer_sequence<int, kNumBands>();
+  if (io.in64) {
+    const Block<Io64> block{Io64{io.in64[0], io.in64[1], io.out64[0], io.out64[1]}, io.nFrames,
+                            Splat(gain)};
+    RunFor<G, S>(on, nOn, block, bands);
+  } else {
+    const Block<Io32> block{
+        Io32{io.in32[0], io.in32[1], io.out32[0], io.out32[1], io.subnormalInputsAreZero},
+        io.nFrames, Splat(gain)};
+    RunFor<G, S>(on, nOn, block, bands);
+  }
+}
+
+} // namespace
