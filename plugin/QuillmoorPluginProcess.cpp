@@ -33,9 +33,7 @@ void QuillmoorPlugin::ProcessFloatReplacing(float** inputs, float** outputs, int
     return;
   }
   ScopedDenormalFlush flush;
-  uint8_t bandOn[kNumBands];
-  RunningBands(bandOn);
-  ProcessCascade(mBands, bandOn, mBypass.Get() != 0, mOutGainDb, inputs, outputs, nFrames,
+  ProcessCascade(mBands, mBandOn, mBypass, mOutGainDb, inputs, outputs, nFrames,
                  flush.CallerReadsSubnormalsAsZero());
 }
 
