@@ -8,6 +8,8 @@ namespace {
 
 // How many quanta either way a window's lag may have moved since the one before.
 const int kSlipReach = 3;
+// Windows left out after a slip: a gap in what a filter took rings on for a while.
+const size_t kSettleWindows = 2;
 // An exact match reads as -300 dB.
 const double kFloor = 1e-30;
 
@@ -87,7 +89,9 @@ RecordingMatch MatchRecording(const std::vector<double>& reference,
   }
   double error = 0.0, energy = 0.0;
   for (size_t w = 0; w < fits.size(); ++w) {
-    const bool nearSlip = moved[w] || (w + 1 < fits.size() && moved[w + 1]);
+    bool nearSlip = w + 1 < fits.size() && moved[w + 1];
+    for (size_t back = 0; back <= kSettleWindows && back <= w; ++back)
+      nearSlip = nearSlip || moved[w - back];
     if (nearSlip)
       continue;
     error += fits[w].error;

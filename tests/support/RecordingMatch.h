@@ -18,7 +18,8 @@ struct RecordingMatch {
 };
 
 // Interleaved samples of channels channels. A window is windowFrames long; lags move in quanta of
-// quantum frames. The windows on each side of a slip are left out of the residual.
+// quantum frames. The window before a slip, its own and the two after it, where a filter that
+// missed a cycle still rings from the gap, are left out of the residual.
 RecordingMatch MatchRecording(const std::vector<double>& reference,
                               const std::vector<double>& recording, int channels, int windowFrames,
                               int quantum);

@@ -52,7 +52,7 @@ TEST(RecordingMatch, AlignsTheStartAndCountsSlipsWithoutCallingThemErrors) {
     EXPECT_EQ(match.lag, 3000) << c.what;
     EXPECT_EQ(match.slips, c.slips) << c.what;
     EXPECT_LE(match.residualDb, -300.0) << c.what << ": " << match.Describe();
-    EXPECT_GE(match.windowsCompared, 30 - 2 * c.slips) << c.what;
+    EXPECT_EQ(match.windowsCompared, 30 - 4 * c.slips) << c.what;
   }
 }
 
