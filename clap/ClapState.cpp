@@ -76,13 +76,11 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
   // that is slow to deliver must not hold up the editor (the audio thread takes no lock at all).
   StateChunk incoming;
   StateChunk before;
-  GrowArray<double> values;
-  if (!incoming.Resize(capacity) || !before.Resize(capacity) || !values.Resize(NParams()))
+  if (!incoming.Resize(capacity) || !before.Resize(capacity))
     return false;
   if (!ReadStateStream(stream, &incoming))
     return false;
   bool loaded;
-  bool changed = false;
   {
     ScopedLock lock(GetMutex());
     // A refused state must leave the instance as it was, not half loaded: what it holds now is
@@ -90,8 +88,6 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
     if (!SerializeState(&before))
       return false;
     before.Resize(before.GetCursor());
-    for (int i = 0; i < NParams(); ++i)
-      values[i] = HostValue(i);
     // A state ends where its path ends; bytes after it mean it is not one this plug-in wrote.
     loaded = UnserializeState(&incoming, 0) == incoming.Size();
     if (!loaded)
@@ -102,16 +98,14 @@ bool IClapPlugin::StateLoad(const clap_istream* stream) {
     mMainThreadWorkFollows = false;
     if (loaded) {
       RefreshEditorParams();
-      for (int i = 0; i < NParams() && !changed; ++i)
-        changed = values[i] != HostValue(i);
     } else {
       mChecks.Misbehaving("state.load", "state of %d bytes is too short, malformed or too long",
                           incoming.Size());
     }
   }
-  // CLAP's rule for a loaded preset: values the host shows must be read again.
-  if (changed)
-    RescanParamValues();
+  // No rescan: the host that loads a state reads its values again itself (CLAP asks for one
+  // where the plug-in changes values on its own), and a rescan makes a host opening a project
+  // mark it modified (Qtractor).
   // Files are read on the main thread only.
   if (mainThread) {
     OnHostCallback();

@@ -103,15 +103,12 @@ bool IClapPlugin::ClapInit() {
     mSysExData.Resize(0);
     mChecks.Connect();
     mRequestFlush = nullptr;
-    mRescan = nullptr;
     mTailChanged = nullptr;
     if (mHost && mHost->get_extension) {
       const auto* params =
           static_cast<const clap_host_params*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
-      if (params) {
+      if (params)
         mRequestFlush = params->request_flush;
-        mRescan = params->rescan;
-      }
       if (const auto* tail =
               static_cast<const clap_host_tail*>(mHost->get_extension(mHost, CLAP_EXT_TAIL)))
         mTailChanged = tail->changed;
@@ -223,22 +220,9 @@ void IClapPlugin::OnEditorTick() {
 }
 
 void IClapPlugin::RunMainThreadWork() {
-  if (mRescanPending.exchange(false))
-    RescanParamValues();
   OnHostCallback();
   RefreshEditor();
   DrainDebugLog();
-}
-
-void IClapPlugin::RescanParamValues() {
-  if (!mRescan)
-    return;
-  if (!mChecks.OnMainThread()) {
-    mRescanPending = true;
-    RequestHostCallback();
-    return;
-  }
-  mRescan(mHost, CLAP_PARAM_RESCAN_VALUES);
 }
 
 void IClapPlugin::OnProcessingChanged(bool active) {

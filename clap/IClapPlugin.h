@@ -158,11 +158,8 @@ private:
   // Main thread, no lock: reads the whole stream into chunk (sized to the state's capacity)
   // and leaves it at the size delivered; false on a stream error or a state too long.
   bool ReadStateStream(const clap_istream* stream, StateChunk* chunk);
-  // Any thread, no lock: the host's rescan of values, deferred to the main thread when the host
-  // says this is not it.
-  void RescanParamValues();
-  // Main thread, no lock: what was deferred to it (a rescan, OnHostCallback's work, the editor's
-  // refresh, debug lines).
+  // Main thread, no lock: what was deferred to it (OnHostCallback's work, the editor's refresh,
+  // debug lines).
   void RunMainThreadWork();
 
   // The host's buffers of one process call, as the pieces between its events take them.
@@ -215,7 +212,6 @@ private:
   clap_plugin mClapPlugin;
   const clap_host* mHost;
   void (*mRequestFlush)(const clap_host* host) = nullptr;
-  void (*mRescan)(const clap_host* host, clap_param_rescan_flags flags) = nullptr;
   bool (*mRequestResize)(const clap_host* host, uint32_t width, uint32_t height) = nullptr;
   void (*mTailChanged)(const clap_host* host) = nullptr;
   std::atomic<uint32_t> mTailFrames{0};
@@ -227,7 +223,6 @@ private:
   std::atomic<Lifecycle> mLifecycle{Lifecycle::kCreated};
   // A process call out of order is logged once per state, not once per block.
   std::atomic<bool> mProcessFaultLogged{false};
-  std::atomic<bool> mRescanPending{false};
   // Set on the main thread while init or a state load runs the reactions whose main-thread work
   // they then do themselves, so the host is not asked for it; read on any thread.
   std::atomic<bool> mMainThreadWorkFollows{false};

@@ -229,9 +229,10 @@ TEST(ClapState, NeverReadsBytesLeftByAnEarlierLoad) {
   EXPECT_FALSE(f.Load(cut)) << "the missing bytes were taken from the previous state";
 }
 
-// CLAP's rule for a loaded preset: the host reads the values again when, and only when, some
-// changed, and hears it on its main thread.
-TEST(ClapState, LoadThatChangesValuesAsksForOneRescanOfValues) {
+// The host that loads a state reads the values again itself: the plug-in asks for no rescan,
+// changed values or not, on the main thread or off it (where only the file read waits for the
+// main thread). A rescan would make a host that opens a project mark it modified.
+TEST(ClapState, LoadAsksForNoRescan) {
   StateFixture source;
   ASSERT_TRUE(source.ok);
   const std::vector<uint8_t> unchanged = source.Save();
@@ -241,44 +242,34 @@ TEST(ClapState, LoadThatChangesValuesAsksForOneRescanOfValues) {
     const char* name;
     std::vector<uint8_t> state;
     bool loaded;
-    std::vector<uint32_t> rescans;
   } cases[] = {
-      {"changed values", changed, true, {CLAP_PARAM_RESCAN_VALUES}},
-      {"the values the instance has", unchanged, true, {}},
-      {"only the path differs", WithPath(unchanged, 4, "/a/b"), true, {}},
-      {"refused, cut short",
-       std::vector<uint8_t>(changed.begin(), changed.begin() + 100),
-       false,
-       {}},
+      {"changed values", changed, true},
+      {"the values the instance has", unchanged, true},
+      {"only the path differs", WithPath(unchanged, 4, "/a/b"), true},
+      {"refused, cut short", std::vector<uint8_t>(changed.begin(), changed.begin() + 100), false},
   };
   for (const Case& c : cases) {
     StateFixture f;
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.Load(c.state), c.loaded) << c.name;
-    EXPECT_EQ(f.host.rescanFlags, c.rescans) << c.name;
-    EXPECT_EQ(f.host.rescansOffMainThread, 0) << c.name;
+    EXPECT_EQ(f.host.rescanCount, 0) << c.name;
   }
-}
 
-TEST(ClapState, RescanOfALoadOffTheMainThreadWaitsForTheMainThread) {
-  StateFixture source;
-  ASSERT_TRUE(source.ok);
-  source.Set(kOutGain, 0.9);
   TestHostOptions offMain;
   offMain.offerThreadCheck = true;
   offMain.isMainThread = false;
   StateFixture f(offMain);
   ASSERT_TRUE(f.ok);
   const int callbacks = f.host.requestCallbackCount;
-  ASSERT_TRUE(f.Load(source.Save()));
-  EXPECT_TRUE(f.host.rescanFlags.empty()) << "rescan called off the main thread";
-  EXPECT_GT(f.host.requestCallbackCount, callbacks) << "no main-thread callback asked for";
+  ASSERT_TRUE(f.Load(changed));
+  EXPECT_GT(f.host.requestCallbackCount, callbacks) << "no main-thread callback for the file";
   EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "state.load"));
   f.host.options.isMainThread = true;
   f.plugin->on_main_thread(f.plugin.Get());
-  EXPECT_EQ(f.host.rescanFlags, std::vector<uint32_t>{CLAP_PARAM_RESCAN_VALUES});
-  f.plugin->on_main_thread(f.plugin.Get());
-  EXPECT_EQ(f.host.rescanCount, 1) << "one load, one rescan";
+  EXPECT_EQ(f.host.rescanCount, 0);
+  double gain = 0.0;
+  f.plugin.Params()->get_value(f.plugin.Get(), kBand1Gain, &gain);
+  EXPECT_EQ(gain, 0.75) << "the values a host reads after the load";
 }
 
 // A stream that delivers its bytes only after a pause, as a host reading a project from a slow
@@ -341,9 +332,6 @@ TEST(ClapState, ASlowStreamDoesNotHoldUpTheAudioThread) {
   double gain = 0.0;
   f.plugin.Params()->get_value(f.plugin.Get(), kBand1Gain, &gain);
   EXPECT_EQ(gain, 0.25);
-  EXPECT_EQ(f.host.rescanFlags, std::vector<uint32_t>{CLAP_PARAM_RESCAN_VALUES})
-      << "a load while processing rescans too";
-  EXPECT_EQ(f.host.rescansOffMainThread, 0);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // Quillmoor.clap in a real host: Qtractor from Debian, on an X server of the test's own (Xvfb)
 // and JACK's dummy driver, the ALSA sequencer it insists on stood in by a preloaded library.
-// A session with Quillmoor on a track (its state carrying a response file) is opened, the editor
-// is opened through Qtractor's own track dialog, a band is switched off with a click into the
-// editor, the session is saved with Qtractor's Ctrl+S and opened again: the saved state must hold
-// the change and the path, and the reopened editor must show exactly what the plug-in draws off
-// screen for that state.
+// A session with Quillmoor on a track is opened, the editor is opened through Qtractor's own
+// track dialog, a band is switched off with a click into the editor, a gain is typed into its
+// knob's field, LOAD picks a measurement through a stand-in chooser (Qtractor never calls
+// on_main_thread), the session is saved with Qtractor's Ctrl+S and opened again: the saved state
+// must hold the changes and the path, the reopened session must not be marked modified, and the
+// reopened editor must show exactly what the plug-in draws off screen for that state.
 
 #include "tests/editor/EditorInstance.h"
 #include "tests/raster/RasterTestSupport.h"
+#include "tests/support/ChooserPath.h"
 #include "tests/support/ParamIds.h"
 #include "tests/support/ReadText.h"
 
@@ -134,8 +136,13 @@ public:
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
         const std::string& log) {
     std::vector<std::string> environment(env);
-    for (char** e = environ; *e; ++e)
-      environment.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+      const std::string variable = *e;
+      const std::string name = variable.substr(0, variable.find('=') + 1);
+      if (std::none_of(env.begin(), env.end(),
+                       [&](const std::string& set) { return set.rfind(name, 0) == 0; }))
+        environment.push_back(variable);
+    }
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
@@ -216,7 +223,7 @@ protected:
 
   // Starts Qtractor on session and waits for its main window.
   Window StartQtractor(const std::string& session) {
-    qtractor = std::make_unique<Child>(std::vector<std::string>{"qtractor", session}, env,
+    qtractor = std::make_unique<Child>(std::vector<std::string>{QUILLMOOR_QTRACTOR, session}, env,
                                        dir + "/qtractor.log");
     Window main = 0;
     WaitFor([&] { return (main = driver.FindTopLevel(session.c_str())) != 0; }, 30000);
@@ -280,12 +287,12 @@ protected:
   Window editorFrame = 0;
 };
 
-TEST_F(QtractorSmoke, ChangeInTheEditorSurvivesSaveAndReopen) {
-  // The session: one audio track with Quillmoor, its state holding a measurement file.
+TEST_F(QtractorSmoke, EditsAndLoadSurviveSaveAndTheReopenedSessionIsUnmodified) {
+  // The session: one audio track with Quillmoor at its defaults.
   Bytes state;
   {
     EditorInstance defaults;
-    state = WithPath(defaults.SaveState(), kMeasurement);
+    state = defaults.SaveState();
   }
   std::string session = ReadText(QUILLMOOR_QTRACTOR_TEMPLATE);
   const std::string plugin = QUILLMOOR_CLAP_PATH;
@@ -294,6 +301,10 @@ TEST_F(QtractorSmoke, ChangeInTheEditorSurvivesSaveAndReopen) {
     session.replace(session.find(key), key.size(), value);
   const std::string path = dir + "/smoke.qtr";
   std::ofstream(path) << session;
+  // LOAD's chooser: a stand-in zenity, first on Qtractor's PATH, that picks the measurement.
+  ChooserPath chooser;
+  chooser.AddChooser("zenity", "exit 0", kMeasurement.c_str());
+  env.push_back("PATH=" + chooser.Folder() + ":" + chooser.SavedPath());
 
   Window main = StartQtractor(path);
   ASSERT_NE(main, 0u) << "Qtractor did not open the session";
@@ -301,11 +312,30 @@ TEST_F(QtractorSmoke, ChangeInTheEditorSurvivesSaveAndReopen) {
   ASSERT_NE(editor, 0u) << "Qtractor opened no editor";
   EXPECT_EQ(driver.SizeOf(editor).width, 800);
 
-  // Band 2's switch, at half scale.
-  const clap_id band2 = ParamId::BandOn(2);
+  // Band 2's switch, band 1's gain typed into its knob's field, and LOAD; at half scale.
+  const clap_id band2 = ParamId::BandOn(2), gain1 = ParamId::BandGain(1);
   driver.Click(editor, (54 + 114 + 44) / 2, (646 + 18) / 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  driver.Click(editor, (62 + 36) / 2, (790 + 36) / 2, Button3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  driver.Type("+5 dB");
+  driver.Key(XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  driver.Click(editor, (1428 + 40) / 2, (916 + 18) / 2);
+  // Qtractor never calls on_main_thread: the file is read on the editor's own tick.
+  EditorInstance loaded;
+  loaded.Set(band2, 0.0);
+  loaded.Set(gain1, (24.0 + 5.0) / 48.0);
+  ASSERT_TRUE(loaded.LoadState(WithPath(loaded.SaveState(), kMeasurement)));
+  loaded.RunMainThreadCallback();
+  const RasterBitmap& expected = *loaded.Render(kScaleHalf);
+  long different = -1;
+  WaitFor(
+      [&] { return (different = CountDifferentPixels(*driver.Capture(editor), expected)) == 0; },
+      5000);
   Screenshot(main, "qtractor-editor.png");
+  EXPECT_EQ(different, 0) << "the editor does not show the loaded measurement and the edits";
+  EXPECT_EQ(chooser.Read("args").empty(), false) << "LOAD started no chooser";
 
   // The track dialog is modal and its track unchanged: its Cancel button, raised above the
   // editor that covers it, closes it; the plug-in keeps what the editor did.
@@ -327,21 +357,29 @@ TEST_F(QtractorSmoke, ChangeInTheEditorSurvivesSaveAndReopen) {
   qtractor->End();
 
   const Bytes saved = SavedState(ReadText(path));
-  ASSERT_EQ(saved.size(), state.size()) << "Qtractor saved no state of the plug-in";
+  ASSERT_GE(saved.size(), size_t(ParamId::kStateParamBytes)) << "Qtractor saved no state";
   EXPECT_EQ(saved[band2], 0) << "band 2 was switched off in the editor";
   EXPECT_EQ(saved[ParamId::BandOn(1)], 1);
-  EXPECT_EQ(PathOf(saved), kMeasurement);
+  double gain = 0.0;
+  std::memcpy(&gain, saved.data() + ParamId::StateOffset(gain1), sizeof gain);
+  EXPECT_EQ(gain, 5.0) << "the typed gain";
+  EXPECT_EQ(PathOf(saved), kMeasurement) << "the file LOAD picked";
 
-  // Reopened, the editor shows the saved state with its response file.
+  // Reopened, the session is as saved: not marked modified, neither at once nor once the
+  // editor shows the saved state with its response file.
   main = StartQtractor(path);
   ASSERT_NE(main, 0u);
+  // Qtractor's title ends in "[modified]" while the session differs from its file.
+  EXPECT_EQ(driver.NameOf(main), path) << "the reopened session is marked modified";
   editor = OpenEditor(main);
   ASSERT_NE(editor, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(driver.NameOf(main), path) << "opening the editor marked the session modified";
   EditorInstance reference;
   ASSERT_TRUE(reference.LoadState(saved));
   reference.RunMainThreadCallback();
   std::unique_ptr<RasterMemBitmap> shown = driver.Capture(editor);
-  const long different = CountDifferentPixels(*shown, *reference.Render(kScaleHalf));
+  different = CountDifferentPixels(*shown, *reference.Render(kScaleHalf));
   if (different != 0)
     RasterWritePNG(*shown, TestOutputPath("qtractor-reopened.png").c_str());
   EXPECT_EQ(different, 0) << "the reopened editor differs from the saved state's rendering";

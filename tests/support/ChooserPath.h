@@ -41,6 +41,10 @@ public:
   }
 
   std::string File(const std::string& name) const { return mDir + "/" + name; }
+  // The folder, for the PATH of a host started as a child process.
+  const std::string& Folder() const { return mDir; }
+  // PATH as it was before.
+  const std::string& SavedPath() const { return mSavedPath; }
   std::string Read(const std::string& name) const { return ReadText(File(name)); }
   pid_t ChooserPid() const { return pid_t(std::atoi(Read("pid").c_str())); }
 

@@ -88,16 +88,20 @@ std::vector<Window> XDriver::Children(Window parent) {
 }
 
 Window XDriver::FindTopLevel(const char* prefix) {
-  for (Window window : Children(DefaultRootWindow(mDisplay))) {
-    char* name = nullptr;
-    const bool matches = XFetchName(mDisplay, window, &name) && name &&
-                         std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-    if (name)
-      XFree(name);
-    if (matches)
+  for (Window window : Children(DefaultRootWindow(mDisplay)))
+    if (NameOf(window).rfind(prefix, 0) == 0)
       return window;
-  }
   return 0;
+}
+
+std::string XDriver::NameOf(Window window) {
+  char* name = nullptr;
+  std::string text;
+  if (XFetchName(mDisplay, window, &name) && name)
+    text = name;
+  if (name)
+    XFree(name);
+  return text;
 }
 
 void XDriver::Activate(Window window) {

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class XDriver {
@@ -28,6 +29,8 @@ public:
   std::vector<Window> Children(Window parent);
   // The first top-level window whose name begins with prefix, or 0.
   Window FindTopLevel(const char* prefix);
+  // A window's name (its title), empty when it has none.
+  std::string NameOf(Window window);
   // Gives window the keyboard and puts it above its siblings, as a window manager would on a
   // click into it.
   void Activate(Window window);
