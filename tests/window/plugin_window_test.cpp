@@ -86,6 +86,13 @@ protected:
     FlushParamEvents(plugin.Get());
   }
   void Run(int ms) { RunHostLoop({&editorHost}, ms); }
+  // Runs until the editor has ticked n times more, so that it has read every event sent before,
+  // however loaded the machine.
+  void Ticks(int n) {
+    const int ticks = editorHost.timerCalls;
+    RunHostLoopUntil(
+        {&editorHost}, [&] { return editorHost.timerCalls >= ticks + n; }, 5000);
+  }
   int Px(int units) const { return units >> pixelShift; }
   double Value(clap_id id) {
     double value = -1.0;
@@ -231,12 +238,12 @@ TEST_F(PluginWindow, TypedEntriesAreOneGestureEachAndRefusedOnesNothing) {
       driver.Click(editor, x, labelY);
       driver.Click(editor, x, labelY);
     }
-    Run(60);
+    Ticks(3);
     const std::string before = Text(c.id);
     const double valueBefore = Value(c.id);
     driver.Type(c.typed);
     driver.Key(XK_Return);
-    Run(60);
+    Ticks(3);
     const std::vector<std::string> events = Events();
     if (!c.shown) {
       EXPECT_EQ(Value(c.id), valueBefore) << "a refused text changed the value";
@@ -253,7 +260,7 @@ TEST_F(PluginWindow, TypedEntriesAreOneGestureEachAndRefusedOnesNothing) {
   // The gestures are closed: a click elsewhere sends nothing more.
   Pause();
   driver.Click(editor, Px(kBlankX), Px(kBlankY));
-  Run(60);
+  Ticks(3);
   EXPECT_EQ(Events(), std::vector<std::string>{});
 }
 
