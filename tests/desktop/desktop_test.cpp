@@ -149,6 +149,13 @@ TEST_F(Desktop, PlaysTheSavedCorrectionAsRenderedAndLetsTheGraphSuspend) {
   Running quillmoor(Quillmoor({"--background"}), env);
   ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
 
+  // Nobody listens at the device: the sink's own links must start it, each time.
+  for (int round = 1; round <= 2; ++round) {
+    const unsigned long before = std::stoul(Report()["cycles"]);
+    EXPECT_EQ(RunProgram({"pw-play", "--target", "quillmoor", noise}).status, 0);
+    EXPECT_GT(std::stoul(Report()["cycles"]), before)
+        << "playback " << round << " never reached the plug-in";
+  }
   ExpectRenderedBy(PlayAndRecord("test_headphones"), DeviceFile("test_headphones"));
   auto status = Report();
   EXPECT_EQ(status["rate"], "48000");

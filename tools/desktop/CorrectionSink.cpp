@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <sched.h>
 
 namespace {
@@ -21,6 +22,13 @@ const spa_pod* PlanarStereoFormat(spa_pod_builder* builder) {
   info.position[0] = SPA_AUDIO_CHANNEL_FL;
   info.position[1] = SPA_AUDIO_CHANNEL_FR;
   return spa_format_audio_raw_build(builder, SPA_PARAM_EnumFormat, &info);
+}
+
+// A vDSO read of the clock: no system call on the audio thread.
+uint64_t MonotonicNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
 }
 
 uint32_t BufferFrames(const spa_buffer* buffer, uint32_t channel) {
@@ -82,19 +90,19 @@ CorrectionSink::~CorrectionSink() {
 
 bool CorrectionSink::Connect(std::string& error) {
   // One link group: the session manager never links the sink's output back into its input. No
-  // node group: a group would keep the sink with the driver it first ran on, and a later
-  // playback into it would never be scheduled.
+  // node group and no node.passive: with either, a sink that has played once was never
+  // scheduled again; the program makes its links passive itself while nothing plays.
   mCapture = pw_stream_new(mCore, kSinkName,
                            pw_properties_new(PW_KEY_NODE_NAME, kSinkName, PW_KEY_NODE_DESCRIPTION,
                                              kSinkDescription, PW_KEY_MEDIA_CLASS, "Audio/Sink",
                                              "node.link-group", "quillmoor", PW_KEY_MEDIA_NAME,
                                              kSinkDescription, nullptr));
-  mPlayback = pw_stream_new(
-      mCore, kOutputName,
-      pw_properties_new(PW_KEY_NODE_NAME, kOutputName, PW_KEY_NODE_DESCRIPTION, kSinkDescription,
-                        PW_KEY_MEDIA_CLASS, "Stream/Output/Audio", "node.link-group", "quillmoor",
-                        PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_DONT_RECONNECT, "true",
-                        PW_KEY_MEDIA_NAME, kSinkDescription, nullptr));
+  mPlayback =
+      pw_stream_new(mCore, kOutputName,
+                    pw_properties_new(PW_KEY_NODE_NAME, kOutputName, PW_KEY_NODE_DESCRIPTION,
+                                      kSinkDescription, PW_KEY_MEDIA_CLASS, "Stream/Output/Audio",
+                                      "node.link-group", "quillmoor", PW_KEY_NODE_DONT_RECONNECT,
+                                      "true", PW_KEY_MEDIA_NAME, kSinkDescription, nullptr));
   if (!mCapture || !mPlayback) {
     error = "PipeWire refused the sink's streams";
     return false;
@@ -198,8 +206,14 @@ void CorrectionSink::OnPlaybackProcess() {
         process.audio_outputs_count = 1;
         process.in_events = &kNoEvents;
         process.out_events = &mOutEvents;
+        const uint64_t start = MonotonicNanoseconds();
         processed = mPlugin.Get()->process(mPlugin.Get(), &process) != CLAP_PROCESS_ERROR;
+        const uint64_t took = MonotonicNanoseconds() - start;
         mSteadyTime += frames;
+        mProcessCalls.fetch_add(1, std::memory_order_relaxed);
+        mProcessNs.fetch_add(took, std::memory_order_relaxed);
+        if (took > mWorstNs.load(std::memory_order_relaxed))
+          mWorstNs.store(took, std::memory_order_relaxed);
       }
     } else {
       mWantedRate.store(rate, std::memory_order_relaxed);

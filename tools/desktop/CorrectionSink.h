@@ -1,6 +1,6 @@
 #pragma once
 // The virtual sink: a capture stream that the desktop's programs play into ("quillmoor", an
-// Audio/Sink) and a passive playback stream that feeds the output device; the input's cycle
+// Audio/Sink) and a playback stream that feeds the output device; the input's cycle
 // triggers the output's, so that the plug-in processes each graph cycle's input into the same
 // cycle's output (no latency beyond the quantum). 32-bit float planar buffers go straight into the
 // plug-in's 32-bit path.
@@ -49,6 +49,10 @@ public:
   uint32_t ActiveMaxFrames() const { return mActiveMaxFrames; }
   uint32_t LastQuantum() const { return mLastQuantum.load(std::memory_order_relaxed); }
   uint64_t Cycles() const { return mCycles.load(std::memory_order_relaxed); }
+  // The plug-in's process calls: their count, total and longest time.
+  uint64_t ProcessCalls() const { return mProcessCalls.load(std::memory_order_relaxed); }
+  uint64_t ProcessNanoseconds() const { return mProcessNs.load(std::memory_order_relaxed); }
+  uint64_t WorstProcessNanoseconds() const { return mWorstNs.load(std::memory_order_relaxed); }
 
 private:
   enum Owner : int { kFree, kAudio, kMain };
@@ -95,4 +99,7 @@ private:
   std::atomic<uint32_t> mWantedFrames{0};
   std::atomic<uint32_t> mLastQuantum{0};
   std::atomic<uint64_t> mCycles{0};
+  std::atomic<uint64_t> mProcessCalls{0};
+  std::atomic<uint64_t> mProcessNs{0};
+  std::atomic<uint64_t> mWorstNs{0};
 };

@@ -46,6 +46,9 @@ DesktopApp::~DesktopApp() {
 
 void DesktopApp::Report(const std::string& line) {
   std::fprintf(stderr, "quillmoor: %s\n", line.c_str());
+  mNotice = line;
+  if (mWindow)
+    mWindow->SetStatus(StatusText());
 }
 
 void DesktopApp::Fail(const std::string& line) {
@@ -215,11 +218,14 @@ void DesktopApp::OnGraphChanged() {
                                  " is not there (quillmoor --list-devices lists them); waiting "
                                  "for it");
   } else if (present && mDeviceMissing) {
-    Report("output device " + mDevice + " is back");
+    std::fprintf(stderr, "quillmoor: output device %s is back\n", mDevice.c_str());
+    mNotice.clear();
   }
   mDeviceMissing = !present;
-  // Passive, so that the device and the sink may suspend when nothing plays.
-  mGraph->LinkTo(mSink->PlaybackNodeId(), present ? mDevice : std::string());
+  // Passive while nothing plays into the sink, so that the device may suspend; active while
+  // something does, so that the device's clock runs the sink with it.
+  const bool playing = mGraph->LinksInto(mSink->CaptureNodeId()) > 0;
+  mGraph->LinkTo(mSink->PlaybackNodeId(), present ? mDevice : std::string(), !playing);
   if (mWindow)
     mWindow->SetStatus(StatusText());
 }
@@ -227,6 +233,7 @@ void DesktopApp::OnGraphChanged() {
 // Main thread: the old device's correction is saved, the new one's loaded.
 void DesktopApp::SwitchTo(const std::string& device) {
   SaveNow();
+  mNotice.clear();
   mDevice = device;
   const std::string folder = StateFolder();
   mStatePath = folder.empty() ? std::string() : folder + "/" + DeviceStateFileName(device);
@@ -276,6 +283,8 @@ void DesktopApp::SaveNow() {
   std::string error;
   if (WriteStateFile(mStatePath, bytes, error)) {
     mSavedBytes = bytes;
+    if (mWindow)
+      mWindow->SetStatus(StatusText());
   } else {
     Report("cannot save the correction in " + mStatePath + ": " + error);
   }
@@ -317,14 +326,15 @@ void DesktopApp::OnHideRequest() {
 }
 
 std::string DesktopApp::StatusText() const {
-  if (mDevice.empty())
-    return "No output device: waiting for one";
   const OutputDevice* device = mGraph ? mGraph->FindDevice(mDevice) : nullptr;
-  if (!device)
-    return "Output " + mDevice + " is gone: waiting for it to come back";
-  std::string text = "Output: " + Describe(device, mDevice);
-  text += mSink && mSink->Streaming() ? "  -  playing" : "  -  idle";
-  text += "  -  correction in " + mStatePath;
+  std::string text =
+      "Output: " + (mDevice.empty() ? std::string("none") : Describe(device, mDevice));
+  if (!mNotice.empty())
+    return text + "  |  " + mNotice;
+  text += mSink && mSink->Streaming() ? "  |  playing" : "  |  idle";
+  const size_t slash = mStatePath.find_last_of('/');
+  if (!mSavedBytes.empty() && slash != std::string::npos)
+    text += "  |  correction saved as " + mStatePath.substr(slash + 1);
   return text;
 }
 
@@ -344,6 +354,13 @@ std::string DesktopApp::HandleCommand(const std::string& command) {
     text += "max block: " + std::to_string(mSink ? mSink->ActiveMaxFrames() : 0) + "\n";
     text += "quantum: " + std::to_string(mSink ? mSink->LastQuantum() : 0) + "\n";
     text += "cycles: " + std::to_string(mSink ? mSink->Cycles() : 0) + "\n";
+    const uint64_t calls = mSink ? mSink->ProcessCalls() : 0;
+    char timing[96];
+    std::snprintf(timing, sizeof timing, "process: %llu calls, mean %.2f us, worst %.2f us\n",
+                  static_cast<unsigned long long>(calls),
+                  calls ? double(mSink->ProcessNanoseconds()) / double(calls) / 1000.0 : 0.0,
+                  mSink ? double(mSink->WorstProcessNanoseconds()) / 1000.0 : 0.0);
+    text += timing;
     text += "window: " + std::string(mWindow && mWindow->Shown() ? "shown" : "hidden") + "\n";
     return text;
   }

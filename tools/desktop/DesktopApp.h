@@ -68,7 +68,7 @@ private:
   std::vector<uint8_t> mSavedBytes; // what the device's file holds
   bool mDeviceMissing = false;
   int mSaveTimer = 0;
-  std::string mStatus;
+  std::string mNotice; // the last problem reported, shown in the window until it passes
 };
 
 // --list-devices: one line per output device, "NAME<tab>DESCRIPTION", the default marked.

@@ -97,6 +97,12 @@ void DeviceGraph::OnGlobal(void* data, uint32_t id, uint32_t, const char* type, 
     // Monitor ports are outputs too; the device's playback ports are its only inputs.
     self->mPorts[id] = port;
     self->Changed();
+  } else if (!std::strcmp(type, PW_TYPE_INTERFACE_Link)) {
+    const std::string input = Property(props, PW_KEY_LINK_INPUT_NODE);
+    if (input.empty())
+      return;
+    self->mLinkInputs[id] = uint32_t(std::strtoul(input.c_str(), nullptr, 10));
+    self->Changed();
   } else if (!std::strcmp(type, PW_TYPE_INTERFACE_Metadata)) {
     const std::string name = Property(props, PW_KEY_METADATA_NAME);
     if (name != "default" && name != "settings")
@@ -118,7 +124,7 @@ void DeviceGraph::OnGlobal(void* data, uint32_t id, uint32_t, const char* type, 
 
 void DeviceGraph::OnGlobalRemove(void* data, uint32_t id) {
   DeviceGraph* self = static_cast<DeviceGraph*>(data);
-  if (self->mDevices.erase(id) || self->mPorts.erase(id))
+  if (self->mDevices.erase(id) || self->mPorts.erase(id) || self->mLinkInputs.erase(id))
     self->Changed();
 }
 
@@ -173,9 +179,15 @@ void DeviceGraph::Unlink() {
   mLinkedDevice.clear();
 }
 
-bool DeviceGraph::LinkTo(uint32_t from, const std::string& device) {
+int DeviceGraph::LinksInto(uint32_t node) const {
+  return int(std::count_if(mLinkInputs.begin(), mLinkInputs.end(),
+                           [node](const auto& link) { return link.second == node; }));
+}
+
+bool DeviceGraph::LinkTo(uint32_t from, const std::string& device, bool passive) {
   const OutputDevice* target = device.empty() ? nullptr : FindDevice(device);
-  if (target && from == mLinkedFrom && device == mLinkedDevice && !mLinks.empty())
+  if (target && from == mLinkedFrom && device == mLinkedDevice && passive == mLinkedPassive &&
+      !mLinks.empty())
     return true;
   Unlink();
   if (!target || from == SPA_ID_INVALID)
@@ -191,8 +203,8 @@ bool DeviceGraph::LinkTo(uint32_t from, const std::string& device) {
     });
     if (input == inputs.end())
       input = inputs.begin() + std::min(i, inputs.size() - 1);
-    pw_properties* props =
-        pw_properties_new(PW_KEY_LINK_PASSIVE, "true", PW_KEY_OBJECT_LINGER, "false", nullptr);
+    pw_properties* props = pw_properties_new(PW_KEY_LINK_PASSIVE, passive ? "true" : "false",
+                                             PW_KEY_OBJECT_LINGER, "false", nullptr);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", from);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outputs[i].first);
     pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", target->id);
@@ -205,5 +217,6 @@ bool DeviceGraph::LinkTo(uint32_t from, const std::string& device) {
   }
   mLinkedFrom = from;
   mLinkedDevice = device;
+  mLinkedPassive = passive;
   return !mLinks.empty();
 }

@@ -34,9 +34,11 @@ public:
   std::string DefaultSink() const { return mDefaultSink; }
   uint32_t MaxQuantum() const { return mMaxQuantum; }
 
-  // Links the output ports of node from to the device's playback ports, channel by channel,
-  // passively; an empty device unlinks. True once the links are asked for (the ports are there).
-  bool LinkTo(uint32_t from, const std::string& device);
+  // Links the output ports of node from to the device's playback ports, channel by channel; an
+  // empty device unlinks. True once the links are asked for (the ports are there).
+  bool LinkTo(uint32_t from, const std::string& device, bool passive);
+  // How many links end at node's inputs.
+  int LinksInto(uint32_t node) const;
   std::string LinkedDevice() const { return mLinkedDevice; }
 
 private:
@@ -67,6 +69,7 @@ private:
   spa_hook mRegistryListener;
   std::map<uint32_t, OutputDevice> mDevices;
   std::map<uint32_t, Port> mPorts;
+  std::map<uint32_t, uint32_t> mLinkInputs; // link to the node it feeds
   std::vector<Metadata*> mMetadata;
   std::string mDefaultSink;
   uint32_t mMaxQuantum = 0;
@@ -74,4 +77,5 @@ private:
   std::vector<pw_proxy*> mLinks;
   uint32_t mLinkedFrom = SPA_ID_INVALID;
   std::string mLinkedDevice;
+  bool mLinkedPassive = false;
 };
