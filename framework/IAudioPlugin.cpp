@@ -84,7 +84,9 @@ void IAudioPlugin::AddParam(int idx, IParam* param) {
 
 void IAudioPlugin::OnAllParamsChanged() {
   for (int i = 0; i < NParams(); ++i) {
-    QueueParamForDsp(i);
+    // A value a load has just staged stays as it was read.
+    if (!mDspQueue.IsStaged(i))
+      QueueParamForDsp(i);
     NoteMainThreadWork(i);
   }
   PublishParamChanges();
@@ -194,9 +196,11 @@ void IAudioPlugin::SetParamFromEditor(int paramIdx, double normalizedValue) {
   IParam* param = GetParam(paramIdx);
   if (!param)
     return;
-  param->SetNormalized(normalizedValue);
+  // The value set, not one the audio thread may have set since, goes to the DSP state.
+  const double plain = param->FromNormalized(normalizedValue);
+  param->SetPlain(plain);
   NotifyParamValue(paramIdx, normalizedValue, false);
-  QueueParamForDsp(paramIdx);
+  mDspQueue.Stage(paramIdx, plain);
   PublishParamChanges();
   NoteMainThreadWork(paramIdx);
   MarkParamChanged(paramIdx);

@@ -19,8 +19,15 @@ int IAudioPlugin::UnserializeParams(const StateChunk* chunk, int startPos, bool 
   int pos = startPos;
   for (int i = 0; i < NParams() && pos >= 0; ++i) {
     IParam* param = mParams.Get(i);
-    if (param->IsGlobal() ? global : nonGlobal)
-      pos = param->Unserialize(chunk, pos);
+    if (!(param->IsGlobal() ? global : nonGlobal))
+      continue;
+    double plain = 0.0;
+    pos = param->ReadPlain(chunk, pos, &plain);
+    if (pos < 0)
+      break;
+    // The value read goes to the DSP state, not one the audio thread may have set since.
+    param->SetPlain(plain);
+    mDspQueue.Stage(i, plain);
   }
   return pos;
 }

@@ -160,11 +160,19 @@ bool IBoolParam::Serialize(StateChunk* chunk) {
   return true;
 }
 
-int IBoolParam::Unserialize(const StateChunk* chunk, int startPos) {
+int IParam::Unserialize(const StateChunk* chunk, int startPos) {
+  double plain = 0.0;
+  const int pos = ReadPlain(chunk, startPos, &plain);
+  if (pos >= 0)
+    SetPlain(plain);
+  return pos;
+}
+
+int IBoolParam::ReadPlain(const StateChunk* chunk, int startPos, double* plain) {
   uint8_t byte = 0;
   const int pos = chunk->Get(&byte, startPos);
   if (pos >= 0)
-    mBoolValue.Set(byte != 0);
+    *plain = byte != 0 ? 1.0 : 0.0;
   return pos;
 }
 
@@ -253,12 +261,12 @@ bool IDoubleParam::Serialize(StateChunk* chunk) {
 
 // A damaged or foreign state must not put a value into the audio path that no control could set:
 // a non-finite one refuses the read, a finite one is brought into the range.
-int IDoubleParam::Unserialize(const StateChunk* chunk, int startPos) {
+int IDoubleParam::ReadPlain(const StateChunk* chunk, int startPos, double* plain) {
   double value = 0.0;
   const int pos = chunk->Get(&value, startPos);
   if (pos < 0 || !std::isfinite(value))
     return -1;
-  mValue.Set(std::clamp(value, std::min(mMinVal, mMaxVal), std::max(mMinVal, mMaxVal)));
+  *plain = std::clamp(value, std::min(mMinVal, mMaxVal), std::max(mMinVal, mMaxVal));
   return pos;
 }
 

@@ -76,7 +76,9 @@ public:
   virtual bool Serialize(StateChunk* chunk) = 0;
   // Returns the position after the value, or -1 (value unchanged) when it is not there or is
   // no number.
-  virtual int Unserialize(const StateChunk* chunk, int startPos) = 0;
+  int Unserialize(const StateChunk* chunk, int startPos);
+  // The same value as Unserialize would set, into plain, setting nothing.
+  virtual int ReadPlain(const StateChunk* chunk, int startPos, double* plain) = 0;
   virtual int SerializedSize() = 0;
 
   // The value the parameter was constructed with, normalized: what a host's reset restores.
@@ -122,7 +124,7 @@ public:
   int CountDisplayTexts() override { return 2; }
   bool MatchDisplayText(const char* text, double* normalizedValue) override;
   bool Serialize(StateChunk* chunk) override;
-  int Unserialize(const StateChunk* chunk, int startPos) override;
+  int ReadPlain(const StateChunk* chunk, int startPos, double* plain) override;
   int SerializedSize() override { return 1; }
 
   bool Bool() const { return mBoolValue.Get(); }
@@ -152,7 +154,7 @@ public:
   int CountDisplayTexts() override { return mDisplayTexts.GetSize(); }
   bool MatchDisplayText(const char* text, double* normalizedValue) override;
   bool Serialize(StateChunk* chunk) override;
-  int Unserialize(const StateChunk* chunk, int startPos) override;
+  int ReadPlain(const StateChunk* chunk, int startPos, double* plain) override;
   int SerializedSize() override { return 8; }
 
   double Value() const { return mValue.Get(); }

@@ -2,28 +2,27 @@
 
 #include "framework/Assert.h"
 
-ParamChangeQueue::ParamChangeQueue() {
-  for (int16_t& slot : mSlot)
-    slot = -1;
-}
-
 void ParamChangeQueue::Stage(int paramIdx, double plain) {
   QM_ASSERT(paramIdx >= 0 && paramIdx < kMaxParams, "paramIdx >= 0 && paramIdx < kMaxParams");
-  int16_t& slot = mSlot[paramIdx];
-  if (slot < 0) {
-    slot = int16_t(mStagedCount++);
-    mStaged[slot].paramIdx = paramIdx;
+  if (!mStaged[paramIdx]) {
+    mStaged[paramIdx] = true;
+    ++mStagedCount;
   }
-  mStaged[slot].plain = plain;
+  mValue[paramIdx] = plain;
 }
 
 bool ParamChangeQueue::Publish() {
   if (mStagedCount == 0)
     return true;
-  if (!mRing.Push(mStaged, uint32_t(mStagedCount)))
+  Change batch[kMaxParams];
+  uint32_t n = 0;
+  for (int i = 0; i < kMaxParams; ++i)
+    if (mStaged[i])
+      batch[n++] = Change{i, mValue[i]};
+  if (!mRing.Push(batch, n))
     return false;
-  for (int i = 0; i < mStagedCount; ++i)
-    mSlot[mStaged[i].paramIdx] = -1;
+  for (int i = 0; i < kMaxParams; ++i)
+    mStaged[i] = false;
   mStagedCount = 0;
   return true;
 }

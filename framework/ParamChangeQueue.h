@@ -3,7 +3,8 @@
 // thread while the instance is active). A batch (one edit, a whole state, a preset) is staged and
 // then published at once, so the owner applies all of it at one block boundary or none of it yet.
 // A batch that finds the ring full stays staged, merged per parameter with later ones, and goes
-// out with the next publication: nothing is lost and nothing waits.
+// out with the next publication: nothing is lost and nothing waits. A batch goes out in the order
+// of the parameters' indexes.
 
 #include "framework/SpscRing.h"
 
@@ -19,10 +20,10 @@ public:
     double plain;
   };
 
-  ParamChangeQueue();
-
   // Producer (main thread, instance lock held): the parameter's latest value in this batch.
   void Stage(int paramIdx, double plain);
+  // Producer: whether the parameter has a value in the batch.
+  bool IsStaged(int paramIdx) const { return mStaged[paramIdx]; }
   // Producer: everything staged to the owner; false when it stays staged for lack of room.
   bool Publish();
   // Consumer (the DSP state's owner): apply(change) for every published change, oldest first.
@@ -32,8 +33,8 @@ private:
   static constexpr uint32_t kCapacity = 1024;
 
   SpscRing<Change, kCapacity> mRing;
-  // Producer only: the staged changes in the order first staged, and each parameter's slot.
-  Change mStaged[kMaxParams];
-  int16_t mSlot[kMaxParams];
+  // Producer only: each parameter's staged value, whether it has one, and how many have.
+  double mValue[kMaxParams] = {};
+  bool mStaged[kMaxParams] = {};
   int mStagedCount = 0;
 };
