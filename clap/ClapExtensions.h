@@ -12,8 +12,6 @@ extern const clap_plugin_audio_ports kClapAudioPorts;
 extern const clap_plugin_latency kClapLatency;
 extern const clap_plugin_tail kClapTail;
 extern const clap_plugin_render kClapRender;
-extern const clap_plugin_note_ports kClapNotePorts;
-extern const clap_plugin_note_name kClapNoteName;
 extern const clap_plugin_gui kClapGui;
 extern const clap_plugin_timer_support kClapTimerSupport;
 extern const clap_plugin_posix_fd_support kClapPosixFdSupport;

@@ -86,10 +86,6 @@ const void* PluginGetExtension(const clap_plugin* plugin, const char* id) noexce
     return &kClapTail;
   if (!std::strcmp(id, CLAP_EXT_RENDER))
     return &kClapRender;
-  if (!std::strcmp(id, CLAP_EXT_NOTE_PORTS))
-    return self->DoesMidi() ? &kClapNotePorts : nullptr;
-  if (!std::strcmp(id, CLAP_EXT_NOTE_NAME))
-    return &kClapNoteName;
   // The editor's extensions, only while there is an editor to show.
   if (!std::strcmp(id, CLAP_EXT_GUI))
     return self->HasEditor() ? &kClapGui : nullptr;

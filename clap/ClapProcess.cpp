@@ -94,31 +94,10 @@ uint32_t IClapPlugin::ApplyInputEvents(const clap_input_events* in, HostBlock& b
   return done;
 }
 
+// An effect without note ports: parameter values are the only events it takes.
 void IClapPlugin::ApplyEvent(const clap_event_header* header) {
-  if (header->space_id != CLAP_CORE_EVENT_SPACE_ID)
-    return;
-  switch (header->type) {
-  case CLAP_EVENT_NOTE_ON:
-  case CLAP_EVENT_NOTE_OFF:
-    if (mChecks.EventSize("process", header, sizeof(clap_event_note)))
-      ApplyNote(reinterpret_cast<const clap_event_note*>(header),
-                header->type == CLAP_EVENT_NOTE_ON);
-    break;
-  case CLAP_EVENT_PARAM_VALUE:
-    if (mChecks.EventSize("process", header, sizeof(clap_event_param_value)))
-      ApplyParamValue("process", reinterpret_cast<const clap_event_param_value*>(header));
-    break;
-  case CLAP_EVENT_MIDI:
-    if (mChecks.EventSize("process", header, sizeof(clap_event_midi)))
-      ApplyMidi(reinterpret_cast<const clap_event_midi*>(header));
-    break;
-  case CLAP_EVENT_MIDI_SYSEX:
-    if (mChecks.EventSize("process", header, sizeof(clap_event_midi_sysex)))
-      ApplySysEx(reinterpret_cast<const clap_event_midi_sysex*>(header));
-    break;
-  default:
-    break;
-  }
+  if (ChangesAudio(header) && mChecks.EventSize("process", header, sizeof(clap_event_param_value)))
+    ApplyParamValue("process", reinterpret_cast<const clap_event_param_value*>(header));
 }
 
 void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_value* event) {
@@ -141,40 +120,6 @@ void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_v
   NoteMainThreadWork(paramIdx);
   // The editor shows it on its own tick.
   MarkParamChanged(paramIdx);
-}
-
-void IClapPlugin::ApplyNote(const clap_event_note* event, bool on) {
-  if (event->port_index != 0)
-    return;
-  if (!mChecks.Note("process", event->key, event->channel, event->velocity))
-    return;
-  int velocity = int(event->velocity * 127.0 + 0.5);
-  if (on && velocity < 2)
-    velocity = 1;
-  const uint8_t status = uint8_t((on ? 0x90 : 0x80) | event->channel);
-  const IMidiMsg msg(int(event->header.time), status, event->key, velocity);
-  ReceiveMidiMsg(&msg);
-}
-
-void IClapPlugin::ApplyMidi(const clap_event_midi* event) {
-  if (event->port_index != 0)
-    return;
-  if (!mChecks.MidiData("process", event->data[1], event->data[2]))
-    return;
-  const IMidiMsg msg(int(event->header.time), event->data[0], event->data[1], event->data[2]);
-  ReceiveMidiMsg(&msg);
-}
-
-void IClapPlugin::ApplySysEx(const clap_event_midi_sysex* event) {
-  if (event->port_index != 0)
-    return;
-  if (!mChecks.SysEx("process", event->buffer, event->size))
-    return;
-  SysExMsg msg;
-  msg.mOffset = int32_t(event->header.time);
-  msg.mSize = int32_t(event->size);
-  msg.mData = event->buffer;
-  ReceiveSysEx(&msg);
 }
 
 // ---- Audio ----

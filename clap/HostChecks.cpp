@@ -90,29 +90,6 @@ bool HostChecks::EventSize(const char* function, const clap_event_header* header
   return false;
 }
 
-bool HostChecks::Note(const char* function, int16_t key, int16_t channel, double velocity) const {
-  if (key >= 0 && key <= 127 && channel >= 0 && channel <= 15 && velocity >= 0.0 && velocity <= 1.0)
-    return true;
-  Misbehaving(function, "note with key %d, channel %d and velocity %f ignored", key, channel,
-              velocity);
-  return false;
-}
-
-bool HostChecks::MidiData(const char* function, uint8_t data1, uint8_t data2) const {
-  if (data1 <= 127 && data2 <= 127)
-    return true;
-  Misbehaving(function, "MIDI data bytes %u %u ignored", data1, data2);
-  return false;
-}
-
-bool HostChecks::SysEx(const char* function, const uint8_t* buffer, uint32_t size) const {
-  if (size <= uint32_t(INT32_MAX) && (size == 0 || buffer))
-    return true;
-  Misbehaving(function, "system-exclusive message of %u bytes at %p ignored", size,
-              static_cast<const void*>(buffer));
-  return false;
-}
-
 bool HostChecks::StreamResult(const char* function, int64_t result, uint64_t asked) const {
   if (result >= 0 && uint64_t(result) <= asked)
     return true;

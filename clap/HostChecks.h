@@ -37,12 +37,6 @@ public:
   bool MaxFrames(const char* function, uint32_t maxFrames, uint32_t bound) const;
   // An event whose header says it is at least as large as its type's record.
   bool EventSize(const char* function, const clap_event_header* header, uint32_t needed) const;
-  // A note that names one key 0..127 on one channel 0..15, velocity 0..1.
-  bool Note(const char* function, int16_t key, int16_t channel, double velocity) const;
-  // MIDI data bytes 0..127.
-  bool MidiData(const char* function, uint8_t data1, uint8_t data2) const;
-  // A system-exclusive payload that fits a signed 32-bit size and is there.
-  bool SysEx(const char* function, const uint8_t* buffer, uint32_t size) const;
   // A stream result: not an error, at most what was asked.
   bool StreamResult(const char* function, int64_t result, uint64_t asked) const;
 

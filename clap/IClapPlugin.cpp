@@ -7,31 +7,13 @@
 
 namespace {
 
-// Queues grow in steps of this many bytes; init reserves one step of each.
-const int kQueueStep = 4096;
-
 // Entry kinds of the parameter event queue: index * 4 + kind.
 enum : uint32_t { kParamValueEntry = 0, kGestureBeginEntry = 1, kGestureEndEntry = 2 };
-// A MIDI-queue entry whose offset word has this bit set is a system-exclusive header.
-const uint32_t kSysExEntryBit = 0x80000000u;
-
-bool AppendBytes(HeapBuf& buf, const void* bytes, int n) {
-  const int size = buf.GetSize();
-  if (!buf.Resize(size + n))
-    return false;
-  std::memcpy(buf.Get() + size, bytes, size_t(n));
-  return true;
-}
-
 } // namespace
 
-IClapPlugin::IClapPlugin(const clap_host* host, int nParams, const char* channelIOStr, int nPresets,
-                         const char* effectName, const char* productName, const char* mfrName,
-                         int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes)
-    : IAudioPlugin(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion,
-                   uniqueID, mfrID, latency, plugDoes),
-      mMidiOutQueue(kQueueStep), mSysExData(kQueueStep), mClapPlugin(kClapPluginCallbacks),
-      mHost(host), mChecks(host), mEditorHostLink(host, &mChecks) {
+IClapPlugin::IClapPlugin(const clap_host* host, const IPluginDescriptor& descriptor)
+    : IAudioPlugin(descriptor), mClapPlugin(kClapPluginCallbacks), mHost(host), mChecks(host),
+      mEditorHostLink(host, &mChecks) {
   QM_ASSERT(NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels,
             "NInChannels() <= kMaxChannels && NOutChannels() <= kMaxChannels");
   SetInputConnections(0, NInChannels(), true);
@@ -95,12 +77,6 @@ bool IClapPlugin::ClapInit() {
                           LifecycleName(mLifecycle));
       return true;
     }
-    if (GetFlags() & kPlugDoesMidiOut) {
-      mMidiOutQueue.Reserve(kQueueStep);
-      mSysExData.Reserve(kQueueStep);
-    }
-    mMidiOutQueue.Resize(0);
-    mSysExData.Resize(0);
     mChecks.Connect();
     mRequestFlush = nullptr;
     mTailChanged = nullptr;
@@ -309,67 +285,6 @@ void IClapPlugin::WriteQueuedEvents(const char* function, const clap_output_even
       out->try_push(out, &event.header);
     }
   });
-
-  const uint8_t* midi = mMidiOutQueue.Get();
-  const int midiBytes = mMidiOutQueue.GetSize();
-  int sysExPos = 0;
-  for (int pos = 0; canPush && pos + 8 <= midiBytes; pos += 8) {
-    uint32_t offset;
-    std::memcpy(&offset, midi + pos, sizeof offset);
-    if (offset & kSysExEntryBit) {
-      uint32_t size;
-      std::memcpy(&size, midi + pos + 4, sizeof size);
-      clap_event_midi_sysex event = {};
-      event.header = {sizeof event, offset & ~kSysExEntryBit, CLAP_CORE_EVENT_SPACE_ID,
-                      CLAP_EVENT_MIDI_SYSEX, 0};
-      event.port_index = 0;
-      event.buffer = mSysExData.Get() + sysExPos;
-      event.size = size;
-      sysExPos += int(size);
-      out->try_push(out, &event.header);
-    } else {
-      IMidiMsg msg;
-      std::memcpy(&msg, midi + pos, sizeof msg);
-      clap_event_midi event = {};
-      event.header = {sizeof event, offset, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
-      event.port_index = 0;
-      event.data[0] = msg.mStatus;
-      event.data[1] = msg.mData1;
-      event.data[2] = msg.mData2;
-      out->try_push(out, &event.header);
-    }
-  }
-  mMidiOutQueue.Resize(0);
-  mSysExData.Resize(0);
-}
-
-// ---- Outgoing MIDI ----
-
-static_assert(sizeof(IMidiMsg) == 8, "a MIDI-queue entry is one IMidiMsg");
-
-bool IClapPlugin::SendMidiMsg(const IMidiMsg* msg) {
-  if (!msg || msg->mOffset < 0 || !AppendBytes(mMidiOutQueue, msg, sizeof *msg))
-    return false;
-  mOutputPending.store(true, std::memory_order_release);
-  if (mHost && mHost->request_process)
-    mHost->request_process(mHost);
-  return true;
-}
-
-bool IClapPlugin::SendSysEx(const SysExMsg* msg) {
-  if (!msg || msg->mOffset < 0 || msg->mSize < 0 || (msg->mSize > 0 && !msg->mData))
-    return false;
-  const uint32_t entry[2] = {uint32_t(msg->mOffset) | kSysExEntryBit, uint32_t(msg->mSize)};
-  if (!AppendBytes(mMidiOutQueue, entry, sizeof entry))
-    return false;
-  if (!AppendBytes(mSysExData, msg->mData, msg->mSize)) {
-    mMidiOutQueue.Resize(mMidiOutQueue.GetSize() - int(sizeof entry));
-    return false;
-  }
-  mOutputPending.store(true, std::memory_order_release);
-  if (mHost && mHost->request_process)
-    mHost->request_process(mHost);
-  return true;
 }
 
 // ---- Transport queries ----

@@ -1,7 +1,7 @@
 // The CLAP side of a plug-in instance: owns the clap_plugin handed to the host, the host's
-// pointers, the outgoing event queues and the host-state chunk. The C callbacks live in the
-// Clap*.cpp files as thin trampolines; they check what the host hands over (HostChecks) and call
-// the members below, which hold the logic.
+// pointers, the queue of outgoing parameter events and the host-state chunk. The C callbacks live
+// in the Clap*.cpp files as thin trampolines; they check what the host hands over (HostChecks) and
+// call the members below, which hold the logic.
 #pragma once
 
 #include "clap/ClapEditorHost.h"
@@ -19,9 +19,7 @@
 class IClapPlugin : public IAudioPlugin {
 public:
   // Main thread, from the factory. Calls nothing of the host.
-  IClapPlugin(const clap_host* host, int nParams, const char* channelIOStr, int nPresets,
-              const char* effectName, const char* productName, const char* mfrName,
-              int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes);
+  IClapPlugin(const clap_host* host, const IPluginDescriptor& descriptor);
   // Main thread, from the host's destroy.
   ~IClapPlugin() override;
 
@@ -53,7 +51,6 @@ public:
   void BeginParamGesture(int paramIdx, bool lock) override;
   void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) override;
   void EndParamGesture(int paramIdx, bool lock) override;
-  void SpareHookC() override {}
   // Audio thread, lock held: the transport of the last block that carried one.
   double GetSamplePos() override;
   double GetTempo() override;
@@ -64,9 +61,6 @@ public:
   bool RequestEditorResize(int width, int height) override;
   // Main thread, lock held, from init.
   void OnHostInit() override {}
-  // Audio thread, inside process. The host is asked to process so the messages leave.
-  bool SendMidiMsg(const IMidiMsg* msg) override;
-  bool SendSysEx(const SysExMsg* msg) override;
 
   // Where the host has taken the instance. A call out of CLAP's order gets a safe answer and a
   // HOST_MISBEHAVING line (none before init: until then the host may not be called).
@@ -116,12 +110,6 @@ public:
   bool RenderSet(clap_plugin_render_mode mode);
   // Main or audio thread, no lock: the tail the plug-in last published.
   uint32_t TailGet() const { return mTailFrames.load(std::memory_order_relaxed); }
-  // Main thread, no lock (constant flags).
-  uint32_t NotePortsCount(bool isInput);
-  bool NotePortsGet(uint32_t index, bool isInput, clap_note_port_info* info);
-  // Main thread; lock taken.
-  uint32_t NoteNameCount();
-  bool NoteNameGet(uint32_t index, clap_note_name* noteName);
 
   // Main thread, no lock (the first four) or lock taken (the others), as the GUI extension asks.
   bool GuiIsApiSupported(const char* api, bool isFloating);
@@ -140,7 +128,6 @@ public:
   const HostChecks& Checks() const { return mChecks; }
   // Any thread.
   Lifecycle GetLifecycle() const { return mLifecycle.load(std::memory_order_acquire); }
-  bool DoesMidi() const { return (GetFlags() & kPlugDoesMidi) != 0; }
 
   // The largest block a host may announce in activate; beyond it the scratch buffers would be
   // absurd, and only a broken host asks for it.
@@ -182,9 +169,6 @@ private:
   uint32_t ApplyInputEvents(const clap_input_events* in, HostBlock& block);
   void ApplyEvent(const clap_event_header* header);
   void ApplyParamValue(const char* function, const clap_event_param_value* event);
-  void ApplyNote(const clap_event_note* event, bool on);
-  void ApplyMidi(const clap_event_midi* event);
-  void ApplySysEx(const clap_event_midi_sysex* event);
   void TakeTransport(const clap_event_transport* transport);
   void WriteQueuedEvents(const char* function, const clap_output_events* out);
   void QueueParamEvent(int paramIdx, uint32_t kind, bool lock);
@@ -207,8 +191,6 @@ private:
   uint16_t mTimeSigDenominator = 0;
   std::atomic<bool> mOutputPending{false};
   SpscRing<uint32_t, kParamEventCapacity> mParamEventQueue;
-  HeapBuf mMidiOutQueue;
-  HeapBuf mSysExData;
   clap_plugin mClapPlugin;
   const clap_host* mHost;
   void (*mRequestFlush)(const clap_host* host) = nullptr;
@@ -226,6 +208,4 @@ private:
   // Set on the main thread while init or a state load runs the reactions whose main-thread work
   // they then do themselves, so the host is not asked for it; read on any thread.
   std::atomic<bool> mMainThreadWorkFollows{false};
-  int32_t mNoteNameCount = 0;
-  uint8_t mNoteNameKeys[128] = {};
 };

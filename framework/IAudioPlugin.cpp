@@ -7,17 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-IAudioPlugin::IAudioPlugin(int nParams, const char* channelIOStr, int nPresets,
-                           const char* effectName, const char* productName, const char* mfrName,
-                           int vendorVersion, int uniqueID, int mfrID, int latency, int plugDoes)
-    : mEffectName(effectName), mProductName(productName), mMfrName(mfrName), mUniqueID(uniqueID),
-      mMfrID(mfrID), mVersion(vendorVersion), mFlags(uint32_t(plugDoes)), mLatency(latency) {
-  // The count is whatever AddParam is called for.
-  (void)nParams;
-  QM_ASSERT(plugDoes == (plugDoes & int(kPlugIsInst | kPlugDoesMidi)),
-            "plugDoes == (plugDoes & (kPlugIsInst | kPlugDoesMidi))");
-
-  for (int i = 0; i < nPresets; ++i) {
+IAudioPlugin::IAudioPlugin(const IPluginDescriptor& descriptor)
+    : mEffectName(descriptor.effectName), mProductName(descriptor.productName),
+      mMfrName(descriptor.mfrName), mUniqueID(descriptor.uniqueID), mMfrID(descriptor.mfrID),
+      mVersion(descriptor.vendorVersion), mFlags(0), mLatency(descriptor.latency) {
+  for (int i = 0; i < descriptor.nPresets; ++i) {
     IPreset* preset = new IPreset;
     char name[32];
     std::snprintf(name, sizeof name, "- %d -", i + 1);
@@ -26,7 +20,7 @@ IAudioPlugin::IAudioPlugin(int nParams, const char* channelIOStr, int nPresets,
   }
 
   int maxIn = 0, maxOut = 0;
-  ParseChannelIO(channelIOStr, &maxIn, &maxOut);
+  ParseChannelIO(descriptor.channelIO, &maxIn, &maxOut);
   // The channel records keep pointers into these arrays, which therefore never resize again.
   if (mInPtrs.Resize(maxIn) && mInPtrs32.Resize(maxIn)) {
     for (int i = 0; i < maxIn; ++i) {
@@ -235,22 +229,6 @@ void IAudioPlugin::FlushTimedGesture(bool lock) {
     mTimedGestureParam = -1;
     EndParamGesture(pending, false);
   }
-}
-
-// MIDI
-
-bool IAudioPlugin::MidiNoteName(int noteNumber, char* buf, int bufSize) {
-  (void)noteNumber;
-  if (buf && bufSize >= 1)
-    buf[0] = '\0';
-  return false;
-}
-
-bool IAudioPlugin::SendMidiMsgs(const IMidiMsg* msgs, int n) {
-  bool all = true;
-  for (int i = 0; i < n; ++i)
-    all = SendMidiMsg(&msgs[i]) && all;
-  return all;
 }
 
 // Host identification

@@ -25,17 +25,26 @@
 
 class IEditorHost;
 
-// Bits of the flags word. The low three come from the constructor's plugDoes argument, the
-// others are state kept by the host binding.
+// Bits of the flags word: state kept by the host binding.
 enum : uint32_t {
-  kPlugIsInst = 1u << 0,
-  kPlugDoesMidiIn = 1u << 1,
-  kPlugDoesMidiOut = 1u << 2,
-  kPlugDoesMidi = kPlugDoesMidiIn | kPlugDoesMidiOut,
   kPlugSampleRateSet = 1u << 3,
   kPlugBlockSizeSet = 1u << 4,
   kPlugProcessing = 1u << 5,
   kPlugRenderingOffline = 1u << 7,
+};
+
+// What a plug-in class tells the base about itself.
+struct IPluginDescriptor {
+  // Blank-separated configurations of inputs-outputs, such as "1-1 2-2"; null for none.
+  const char* channelIO = nullptr;
+  int nPresets = 0;
+  const char* effectName = "";
+  const char* productName = "";
+  const char* mfrName = "";
+  int vendorVersion = 0;
+  int uniqueID = 0;
+  int mfrID = 0;
+  int latency = 0; // frames
 };
 
 struct ChannelIOPair {
@@ -70,11 +79,8 @@ struct IPreset {
 
 class IAudioPlugin {
 public:
-  // Main thread. Stops on a plugDoes outside kPlugIsInst | kPlugDoesMidi or a malformed
-  // channel-I/O string ("1-1 2-2": configurations of inputs-outputs, blank-separated).
-  IAudioPlugin(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-               const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
-               int mfrID, int latency, int plugDoes);
+  // Main thread. Stops on a malformed channel-I/O string.
+  explicit IAudioPlugin(const IPluginDescriptor& descriptor);
 
   // Virtual operations, in slot order.
 
@@ -119,14 +125,6 @@ public:
   virtual void OnEditorTick() {}
   // Audio thread, lock held: processing starts or stops.
   virtual void OnProcessingChanged(bool active) { (void)active; }
-  // No caller; keeps its slot.
-  virtual void SpareHookA() {}
-  // Audio thread, lock held.
-  virtual void ReceiveMidiMsg(const IMidiMsg* msg) { (void)msg; }
-  // Audio thread, lock held.
-  virtual void ReceiveSysEx(const SysExMsg* msg) { (void)msg; }
-  // Main thread: the base names no note.
-  virtual bool MidiNoteName(int noteNumber, char* buf, int bufSize);
   // Main thread, construction: sizes the host-state chunk.
   virtual bool AllocStateBuffer(int size) = 0;
   // Main thread, construction.
@@ -138,8 +136,6 @@ public:
   virtual int UnserializeState(const StateChunk* chunk, int startPos);
   virtual bool SerializeBank(StateChunk* chunk);
   virtual int UnserializeBank(const StateChunk* chunk, int startPos);
-  // No caller; keeps its slot.
-  virtual void SpareHookB() {}
   // Main thread, lock held (init, state and preset loads): every parameter's value to the DSP
   // state as one batch, and noted as changed for the main thread.
   virtual void OnAllParamsChanged();
@@ -149,8 +145,6 @@ public:
   virtual void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) = 0;
   // Any thread; takes the lock when lock is true.
   virtual void EndParamGesture(int paramIdx, bool lock) = 0;
-  // No caller; keeps its slot.
-  virtual void SpareHookC() = 0;
   // Audio thread, lock held (the transport queries).
   virtual double GetSamplePos() = 0;
   virtual double GetTempo() = 0;
@@ -186,14 +180,6 @@ public:
   virtual int SetBlockSize(int blockSize);
   // Main thread, lock held.
   virtual void SetLatency(int latency) { mLatency = latency; }
-  // Audio thread, lock held: queues a message for the host.
-  virtual bool SendMidiMsg(const IMidiMsg* msg) = 0;
-  // Audio thread, lock held: all n are sent even after a failure; true when every one was.
-  virtual bool SendMidiMsgs(const IMidiMsg* msgs, int n);
-  // Audio thread, lock held.
-  virtual bool SendSysEx(const SysExMsg* msg) = 0;
-  // No caller; keeps its slot.
-  virtual void SpareHookD() {}
 
   // The instance lock, for bindings and the editor.
   std::recursive_mutex& GetMutex() { return mMutex; }
@@ -303,7 +289,7 @@ public:
   int GetEffectVersion() const { return mVersion; }
   // Any thread.
   uint32_t GetFlags() const { return mFlags.load(std::memory_order_acquire); }
-  // For the binding's state bits; the kind bits stay as constructed.
+  // For the binding's state bits.
   void SetFlag(uint32_t bit, bool on) {
     if (on)
       mFlags.fetch_or(bit, std::memory_order_acq_rel);

@@ -1,34 +1,11 @@
 #pragma once
-// The records that carry MIDI and state between the plug-in and its host.
+// The record that carries state between the plug-in and its host.
 
 #include "framework/Assert.h"
 #include "framework/Containers.h"
 
 #include <cstdint>
 #include <cstring>
-
-// One MIDI message, offset in frames from the start of the block.
-struct IMidiMsg {
-  int32_t mOffset = 0;
-  uint8_t mStatus = 0;
-  uint8_t mData1 = 0;
-  uint8_t mData2 = 0;
-
-  IMidiMsg() = default;
-  IMidiMsg(int offset, uint8_t status, int d1, int d2) : mOffset(offset), mStatus(status) {
-    QM_ASSERT(d1 >= 0 && d1 <= 127, "d1 >= 0 && d1 <= 127");
-    QM_ASSERT(d2 >= 0 && d2 <= 127, "d2 >= 0 && d2 <= 127");
-    mData1 = uint8_t(d1);
-    mData2 = uint8_t(d2);
-  }
-};
-
-// One system-exclusive message; the bytes are not owned.
-struct SysExMsg {
-  int32_t mOffset = 0;
-  int32_t mSize = 0;
-  const uint8_t* mData = nullptr;
-};
 
 // A byte chunk of fixed capacity with a write cursor. Values are stored in the processor's byte
 // order (little-endian on every target of this build). Writes never grow the chunk: the capacity

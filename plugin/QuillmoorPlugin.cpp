@@ -31,11 +31,21 @@ constexpr int kCustomDataBytes = 4 + kMaxResponsePathBytes;
 // initialised flag, then the preset data.
 constexpr int kBankRecordHeaderBytes = 4 + kMaxPresetName + 1;
 
+IPluginDescriptor Descriptor() {
+  IPluginDescriptor descriptor;
+  descriptor.channelIO = "1-1 2-2";
+  descriptor.nPresets = kNumPresets;
+  descriptor.effectName = kProductName;
+  descriptor.mfrName = kProductVendor;
+  descriptor.vendorVersion = kProductVersionNumber;
+  descriptor.uniqueID = FourCC(kProductCode);
+  descriptor.mfrID = FourCC(kVendorCode);
+  return descriptor;
+}
+
 } // namespace
 
-QuillmoorPlugin::QuillmoorPlugin(const clap_host* host)
-    : IClapPlugin(host, kNumParams, "1-1 2-2", kNumPresets, kProductName, "", kProductVendor,
-                  kProductVersionNumber, FourCC(kProductCode), FourCC(kVendorCode), 0, 0) {
+QuillmoorPlugin::QuillmoorPlugin(const clap_host* host) : IClapPlugin(host, Descriptor()) {
   AddParams();
   // The sizes follow the table: presets hold the non-global parameters, the state all of them.
   const int presetBytes = SelectedParamsSerializedSize(true, false) + kCustomDataBytes;

@@ -15,10 +15,8 @@ enum SpyParam { kSpySwitch = 0, kSpyGain = 1, kSpyFreq = 2, kSpyNumParams = 3 };
 
 class SpyPlugin : public IClapPlugin {
 public:
-  // "2-2": stereo both ways; plugDoes may ask for MIDI in or out.
-  explicit SpyPlugin(const clap_host* host, int plugDoes = 0)
-      : IClapPlugin(host, kSpyNumParams, "2-2", 1, "Spy", "", "tests", 0x10000, 0x53707931,
-                    0x54657374, 0, plugDoes) {
+  // "2-2": stereo both ways.
+  explicit SpyPlugin(const clap_host* host) : IClapPlugin(host, Descriptor()) {
     AddParam(kSpySwitch, new IBoolParam("Switch", false, "Off", "On"));
     AddParam(kSpyGain, new IDoubleParam("Gain", 1, "dB", 0.0, -12.0, 12.0));
     AddParam(kSpyFreq, new IDoubleExpParam("Freq", 0, "Hz", 4.0, 1000.0, 20.0, 20000.0));
@@ -47,8 +45,6 @@ public:
     lastOutputs[0] = outputs ? outputs[0] : nullptr;
     IClapPlugin::ProcessDoubleReplacing(inputs, outputs, nFrames);
   }
-  void ReceiveMidiMsg(const IMidiMsg* msg) override { midi.push_back(*msg); }
-  void ReceiveSysEx(const SysExMsg* msg) override { sysEx.push_back(*msg); }
   // Main thread: notes whether another thread could take the instance lock meanwhile.
   void OnHostCallback() override {
     bool lockFree = false;
@@ -65,12 +61,18 @@ public:
   IParam* Param(int idx) const { return GetParam(idx); }
 
   std::vector<std::string> calls;
-  std::vector<IMidiMsg> midi;
-  std::vector<SysExMsg> sysEx;
   double* lastInputs[1] = {};
   double* lastOutputs[1] = {};
 
 private:
+  static IPluginDescriptor Descriptor() {
+    IPluginDescriptor descriptor;
+    descriptor.channelIO = "2-2";
+    descriptor.nPresets = 1;
+    descriptor.effectName = "Spy";
+    descriptor.mfrName = "tests";
+    return descriptor;
+  }
   static std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -80,8 +82,8 @@ private:
 
 // A spy created as a host creates an instance, destroyed through its clap_plugin's destroy.
 struct SpyFixture {
-  explicit SpyFixture(TestHostOptions options = TestHostOptions(), int plugDoes = 0)
-      : host(options), spy(new SpyPlugin(host.Get(), plugDoes)), plugin(spy->Clap()) {}
+  explicit SpyFixture(TestHostOptions options = TestHostOptions())
+      : host(options), spy(new SpyPlugin(host.Get())), plugin(spy->Clap()) {}
   ~SpyFixture() { plugin->destroy(plugin); }
 
   template <class Extension> const Extension* Ext(const char* id) const {

@@ -43,17 +43,13 @@ TEST(ClapExtensions, LatencyRenderAndNotes) {
   EXPECT_FALSE(render->set(plugin.Get(), 2));
   EXPECT_FALSE(render->set(plugin.Get(), -1));
 
-  EXPECT_EQ(plugin->get_extension(plugin.Get(), CLAP_EXT_NOTE_PORTS), nullptr)
-      << "the equaliser takes no notes";
+  for (const char* id : {CLAP_EXT_NOTE_PORTS, CLAP_EXT_NOTE_NAME})
+    EXPECT_EQ(plugin->get_extension(plugin.Get(), id), nullptr)
+        << "the equaliser takes no notes: " << id;
   EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_GUI), nullptr)
       << "the plug-in has an editor, which the host's GUI create builds";
   EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_TIMER_SUPPORT), nullptr);
   EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
-  const auto* names = plugin.Ext<clap_plugin_note_name>(CLAP_EXT_NOTE_NAME);
-  ASSERT_NE(names, nullptr);
-  EXPECT_EQ(names->count(plugin.Get()), 0u);
-  clap_note_name name;
-  EXPECT_FALSE(names->get(plugin.Get(), 0, &name));
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST(ClapLifecycle, GetExtensionOffersExactlyTheBindingsExtensions) {
     bool offered;
   } cases[] = {
       {CLAP_EXT_PARAMS, true},      {CLAP_EXT_STATE, true},  {CLAP_EXT_AUDIO_PORTS, true},
-      {CLAP_EXT_LATENCY, true},     {CLAP_EXT_RENDER, true}, {CLAP_EXT_NOTE_NAME, true},
+      {CLAP_EXT_LATENCY, true},     {CLAP_EXT_RENDER, true}, {CLAP_EXT_NOTE_NAME, false},
       {CLAP_EXT_NOTE_PORTS, false}, {CLAP_EXT_GUI, false},   {"clap.params ", false},
       {"CLAP.PARAMS", false},       {CLAP_EXT_TAIL, true},   {"", false},
   };
@@ -124,10 +124,6 @@ TEST(ClapLifecycle, GetExtensionOffersExactlyTheBindingsExtensions) {
   for (const Case& c : cases)
     EXPECT_EQ(f.plugin->get_extension(f.plugin, c.id) != nullptr, c.offered) << c.id;
   EXPECT_EQ(f.plugin->get_extension(f.plugin, nullptr), nullptr);
-
-  SpyFixture midiIn(TestHostOptions(), kPlugDoesMidiIn);
-  EXPECT_NE(midiIn.Ext<clap_plugin_note_ports>(CLAP_EXT_NOTE_PORTS), nullptr)
-      << "a plug-in that receives MIDI offers note ports";
 }
 
 TEST(ClapStateLoad, TellsThePluginAboutEveryParameterThenCallsTheHookUnlocked) {

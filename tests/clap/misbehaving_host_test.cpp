@@ -123,9 +123,6 @@ TEST(MisbehavingHost, CallsWithNullPointersAreRefused) {
   const auto* ports = plugin.Ext<clap_plugin_audio_ports>(CLAP_EXT_AUDIO_PORTS);
   ASSERT_NE(ports, nullptr);
   EXPECT_FALSE(ports->get(plugin.Get(), 0, true, nullptr));
-  const auto* names = plugin.Ext<clap_plugin_note_name>(CLAP_EXT_NOTE_NAME);
-  ASSERT_NE(names, nullptr);
-  EXPECT_FALSE(names->get(plugin.Get(), 0, nullptr));
 }
 
 TEST(MisbehavingHost, HostWithoutExtensionsStillWorks) {

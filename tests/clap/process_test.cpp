@@ -1,6 +1,6 @@
-// The process call as a host drives it: event order and the walk's end, what is skipped, notes and
-// MIDI, the transport, both sample sizes, slices of oversized blocks, missing channels, and the
-// events the plug-in sends back.
+// The process call as a host drives it: event order and the walk's end, what is skipped (notes and
+// MIDI among it), the transport, both sample sizes, slices of oversized blocks, missing channels,
+// and the events the plug-in sends back.
 #include "tests/clap/SpyPlugin.h"
 
 #include <gtest/gtest.h>
@@ -125,43 +125,25 @@ TEST(ClapProcess, IdDecidesWhenTheCookieDisagrees) {
   EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "cookie"));
 }
 
-TEST(ClapProcess, NotesAndMidiReachThePluginOnPortZeroOnly) {
-  SpyFixture f(TestHostOptions(), kPlugDoesMidiIn);
+// An effect without note ports: notes, MIDI and system-exclusive messages, well formed or not,
+// change nothing and split nothing.
+TEST(ClapProcess, NotesMidiAndSysExChangeNothing) {
+  SpyFixture f;
   ASSERT_TRUE(f.Ready());
   Block block(32);
   block.events.Add(NoteEvent(1, CLAP_EVENT_NOTE_ON, 60, 0.0, 2));
-  block.events.Add(NoteEvent(2, CLAP_EVENT_NOTE_OFF, 60, 0.0, 2));
-  block.events.Add(NoteEvent(3, CLAP_EVENT_NOTE_ON, 61, 1.0));
-  block.events.Add(NoteEvent(4, CLAP_EVENT_NOTE_ON, 62, 0.5, 0, 1)); // port 1
-  block.events.Add(NoteEvent(5, CLAP_EVENT_NOTE_ON, -1, 0.5));       // wildcard key
-  block.events.Add(NoteEvent(5, CLAP_EVENT_NOTE_ON, 128, 0.5));
-  block.events.Add(NoteEvent(5, CLAP_EVENT_NOTE_ON, 64, 1.5));
-  block.events.Add(NoteEvent(5, CLAP_EVENT_NOTE_ON, 64, std::nan("")));
-  block.events.Add(NoteEvent(5, CLAP_EVENT_NOTE_ON, 64, 0.5, -1)); // wildcard channel
+  block.events.Add(NoteEvent(2, CLAP_EVENT_NOTE_OFF, 128, std::nan("")));
   block.events.Add(MidiEvent(6, 0xB0, 7, 100));
-  block.events.Add(MidiEvent(7, 0xB0, 200, 100)); // data byte out of range
+  block.events.Add(MidiEvent(7, 0xB0, 200, 100));
   const uint8_t bytes[] = {0xF0, 0x7E, 0xF7};
   clap_event_midi_sysex sysEx = {{sizeof sysEx, 8, 0, CLAP_EVENT_MIDI_SYSEX, 0}, 0, bytes, 3};
   block.events.Add(sysEx);
   clap_event_midi_sysex missing = {{sizeof missing, 9, 0, CLAP_EVENT_MIDI_SYSEX, 0}, 0, nullptr, 5};
   block.events.Add(missing);
-  block.Run(f.plugin);
-
-  struct Want {
-    int offset, status, d1, d2;
-  } want[] = {{1, 0x92, 60, 1}, {2, 0x82, 60, 0}, {3, 0x90, 61, 127}, {6, 0xB0, 7, 100}};
-  ASSERT_EQ(f.spy->midi.size(), std::size(want));
-  for (size_t i = 0; i < std::size(want); ++i) {
-    const IMidiMsg& m = f.spy->midi[i];
-    EXPECT_EQ(m.mOffset, want[i].offset) << "message " << i;
-    EXPECT_EQ(m.mStatus, want[i].status) << "message " << i;
-    EXPECT_EQ(m.mData1, want[i].d1) << "message " << i;
-    EXPECT_EQ(m.mData2, want[i].d2) << "message " << i;
-  }
-  ASSERT_EQ(f.spy->sysEx.size(), 1u);
-  EXPECT_EQ(f.spy->sysEx[0].mOffset, 8);
-  EXPECT_EQ(f.spy->sysEx[0].mSize, 3);
-  EXPECT_EQ(f.spy->sysEx[0].mData, bytes);
+  EXPECT_EQ(block.Run(f.plugin), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(f.spy->calls, Calls{"ProcessDoubleReplacing(32)"});
+  for (uint32_t i = 0; i < 32; ++i)
+    ASSERT_EQ(block.out.Channel(0)[i], block.in.Channel(0)[i]) << "frame " << i;
 }
 
 TEST(ClapProcess, TransportSnapshotStaysUntilTheNextTransport) {
@@ -327,49 +309,13 @@ TEST(ClapProcess, BeforeActivateAudioPassesThrough) {
     ASSERT_EQ(block.out.Channel(0)[i], block.in.Channel(0)[i]) << "frame " << i;
 }
 
-TEST(ClapProcess, SentMidiLeavesInOrderWithTheNextBlock) {
-  SpyFixture f(TestHostOptions(), kPlugDoesMidiOut);
-  ASSERT_TRUE(f.Ready());
-  const IMidiMsg first(3, 0x90, 60, 100), last(5, 0x80, 60, 0);
-  const uint8_t bytes[] = {0xF0, 0x01, 0xF7};
-  SysExMsg sysEx;
-  sysEx.mOffset = 4;
-  sysEx.mSize = 3;
-  sysEx.mData = bytes;
-  EXPECT_TRUE(f.spy->SendMidiMsg(&first));
-  EXPECT_TRUE(f.spy->SendSysEx(&sysEx));
-  EXPECT_TRUE(f.spy->SendMidiMsg(&last));
-  EXPECT_EQ(f.host.requestProcessCount, 3);
-
-  Block block(8);
-  block.Run(f.plugin);
-  ASSERT_EQ(block.pushed.Count(), 3u);
-  const auto* m0 = block.pushed.As<clap_event_midi>(0, CLAP_EVENT_MIDI);
-  const auto* s1 = block.pushed.As<clap_event_midi_sysex>(1, CLAP_EVENT_MIDI_SYSEX);
-  const auto* m2 = block.pushed.As<clap_event_midi>(2, CLAP_EVENT_MIDI);
-  ASSERT_TRUE(m0 && s1 && m2) << "wrong event types or order";
-  EXPECT_EQ(m0->header.size, sizeof(clap_event_midi));
-  EXPECT_EQ(m0->header.time, 3u);
-  EXPECT_EQ(m0->data[0], 0x90);
-  EXPECT_EQ(m0->data[2], 100);
-  EXPECT_EQ(s1->header.time, 4u);
-  EXPECT_EQ(s1->size, 3u);
-  EXPECT_EQ(s1->header.size, sizeof(clap_event_midi_sysex));
-  EXPECT_EQ(m2->header.time, 5u);
-  EXPECT_EQ(m2->data[0], 0x80);
-
-  Block next(8);
-  next.Run(f.plugin);
-  EXPECT_EQ(next.pushed.Count(), 0u) << "the queues must be empty after they were written";
-}
-
 TEST(ClapProcess, RefusedPushesAreDroppedAndTheQueueEmptied) {
-  SpyFixture f(TestHostOptions(), kPlugDoesMidiOut);
+  SpyFixture f;
   ASSERT_TRUE(f.Ready());
-  for (int note = 60; note < 64; ++note) {
-    const IMidiMsg msg(0, 0x90, note, 1);
-    f.spy->SendMidiMsg(&msg);
-  }
+  for (const int paramIdx : {kSpySwitch, kSpyGain})
+    f.spy->BeginParamGesture(paramIdx, true);
+  for (const int paramIdx : {kSpySwitch, kSpyGain})
+    f.spy->EndParamGesture(paramIdx, true);
   Block block(8, 2);
   block.Run(f.plugin);
   EXPECT_EQ(block.pushed.Count(), 2u);

@@ -9,16 +9,25 @@
 
 class TestPlug : public IAudioPlugin {
 public:
-  explicit TestPlug(const char* channelIO = "1-1 2-2", int nPresets = 0, int plugDoes = 0,
+  explicit TestPlug(const char* channelIO = "1-1 2-2", int nPresets = 0,
                     const char* effectName = "Effect", const char* mfrName = "vendor")
-      : IAudioPlugin(0, channelIO, nPresets, effectName, "", mfrName, 0x10000, 0x516C6D52,
-                     0x6E563037, 0, plugDoes) {}
+      : IAudioPlugin(Descriptor(channelIO, nPresets, effectName, mfrName)) {}
+
+  static IPluginDescriptor Descriptor(const char* channelIO, int nPresets, const char* effectName,
+                                      const char* mfrName) {
+    IPluginDescriptor descriptor;
+    descriptor.channelIO = channelIO;
+    descriptor.nPresets = nPresets;
+    descriptor.effectName = effectName;
+    descriptor.mfrName = mfrName;
+    descriptor.vendorVersion = 0x10000;
+    descriptor.uniqueID = 0x516C6D52;
+    descriptor.mfrID = 0x6E563037;
+    return descriptor;
+  }
 
   // Each entry is "what index", e.g. "begin 5", "notify 5 0.25", "change 3".
   std::vector<std::string> mCalls;
-  std::vector<IMidiMsg> mSent;
-  // SendMidiMsg answers these in turn, then true.
-  std::vector<bool> mSendAnswers;
 
   void Record(const char* what, int idx) {
     mCalls.push_back(std::string(what) + " " + std::to_string(idx));
@@ -36,7 +45,6 @@ public:
     mCalls.back() += " " + std::to_string(normalizedValue);
   }
   void EndParamGesture(int paramIdx, bool) override { Record("end", paramIdx); }
-  void SpareHookC() override {}
   double GetSamplePos() override { return 0.0; }
   double GetTempo() override { return 120.0; }
   void GetTimeSig(int* numerator, int* denominator) override {
@@ -46,12 +54,6 @@ public:
   bool IsRenderingOffline() override { return false; }
   bool RequestEditorResize(int, int) override { return false; }
   void OnHostInit() override {}
-  bool SendMidiMsg(const IMidiMsg* msg) override {
-    mSent.push_back(*msg);
-    const size_t i = mSent.size() - 1;
-    return i < mSendAnswers.size() ? bool(mSendAnswers[i]) : true;
-  }
-  bool SendSysEx(const SysExMsg*) override { return true; }
 };
 
 // The regular expression that matches an assertion's message, with the function and the text

@@ -12,14 +12,14 @@
 using Calls = std::vector<std::string>;
 
 TEST(AudioPlugin, ConstructionSetsIdentityAndDefaults) {
-  TestPlug plug("1-1 2-2", 3, kPlugIsInst | kPlugDoesMidi);
+  TestPlug plug("1-1 2-2", 3);
   EXPECT_STREQ(plug.GetEffectName(), "Effect");
   EXPECT_STREQ(plug.GetProductName(), "");
   EXPECT_STREQ(plug.GetMfrName(), "vendor");
   EXPECT_EQ(plug.GetUniqueID(), 0x516C6D52);
   EXPECT_EQ(plug.GetMfrID(), 0x6E563037);
   EXPECT_EQ(plug.GetEffectVersion(), 0x10000);
-  EXPECT_EQ(plug.GetFlags(), 7u);
+  EXPECT_EQ(plug.GetFlags(), 0u);
   EXPECT_EQ(plug.GetSampleRate(), 44100.0);
   EXPECT_EQ(plug.GetBlockSize(), 0);
   EXPECT_EQ(plug.GetLatency(), 0);
@@ -36,13 +36,13 @@ TEST(AudioPlugin, ConstructionSetsIdentityAndDefaults) {
   EXPECT_EQ(plug.GetPreset(3), nullptr);
 
   plug.SetFlag(kPlugSampleRateSet | kPlugBlockSizeSet, true);
-  EXPECT_EQ(plug.GetFlags(), 31u);
+  EXPECT_EQ(plug.GetFlags(), kPlugSampleRateSet | kPlugBlockSizeSet);
   plug.SetFlag(kPlugSampleRateSet, false);
-  EXPECT_EQ(plug.GetFlags(), 23u);
+  EXPECT_EQ(plug.GetFlags(), kPlugBlockSizeSet);
 }
 
 TEST(AudioPlugin, NullNamesAreEmpty) {
-  TestPlug plug("1-1", 0, 0, nullptr, nullptr);
+  TestPlug plug("1-1", 0, nullptr, nullptr);
   EXPECT_STREQ(plug.GetEffectName(), "");
   EXPECT_STREQ(plug.GetMfrName(), "");
 }
@@ -74,11 +74,6 @@ TEST(ChannelIO, StringGivesConfigurationsAndChannelCounts) {
 TEST(AudioPluginDeathTest, ProgramConstantsAreChecked) {
   EXPECT_DEATH(TestPlug("22"), AssertionMessage("channelIOStrInvalid", "ParseChannelIO"));
   EXPECT_DEATH(TestPlug("1-1 x"), AssertionMessage("channelIOStrInvalid", "ParseChannelIO"));
-  EXPECT_DEATH(
-      TestPlug("1-1", 0, 8),
-      AssertionMessage("plugDoes == (plugDoes & (kPlugIsInst | kPlugDoesMidi))", "IAudioPlugin"));
-  EXPECT_DEATH(IMidiMsg(0, 0x90, 128, 1), AssertionMessage("d1 >= 0 && d1 <= 127", "IMidiMsg"));
-  EXPECT_DEATH(IMidiMsg(0, 0x90, 1, -1), AssertionMessage("d2 >= 0 && d2 <= 127", "IMidiMsg"));
 }
 
 TEST(ParamRegistry, ParamsAreAddedInIndexOrder) {
@@ -200,30 +195,6 @@ TEST(EditorLink, TheBaseDrivesAnAttachedEditorThroughItsInterfaceAndDeletesIt) {
     editor.clear();
   }
   EXPECT_EQ(editor, (Calls{"deleted"})) << "the instance owns its editor";
-}
-
-TEST(AudioPluginMidi, SendMidiMsgsSendsAllAndReportsAnyFailure) {
-  TestPlug plug;
-  const IMidiMsg msgs[3] = {IMidiMsg(0, 0x90, 60, 100), IMidiMsg(4, 0x80, 60, 0),
-                            IMidiMsg(9, 0xB0, 7, 127)};
-  EXPECT_TRUE(plug.SendMidiMsgs(msgs, 0));
-  EXPECT_TRUE(plug.SendMidiMsgs(msgs, -2));
-  EXPECT_TRUE(plug.mSent.empty()) << "no message for a count below 1";
-
-  plug.mSendAnswers = {true, false, true};
-  EXPECT_FALSE(plug.SendMidiMsgs(msgs, 3)) << "one failed send must fail the whole";
-  ASSERT_EQ(plug.mSent.size(), 3u) << "every message must be sent even after a failure";
-  EXPECT_EQ(plug.mSent[2].mOffset, 9);
-  EXPECT_EQ(plug.mSent[2].mData1, 7);
-}
-
-TEST(AudioPluginMidi, MidiNoteNameNamesNothing) {
-  TestPlug plug;
-  char buf[16];
-  std::memset(buf, 'x', sizeof buf);
-  EXPECT_FALSE(plug.MidiNoteName(60, buf, sizeof buf));
-  EXPECT_STREQ(buf, "");
-  EXPECT_FALSE(plug.MidiNoteName(60, buf, 0));
 }
 
 TEST(AudioPluginLock, EditorOperationsTakeTheLockAgainOnTheSameThread) {

@@ -3,9 +3,21 @@
 #include "framework/IParam.h"
 #include "tests/support/ParamEvents.h"
 
-GraphicsTestPlug::GraphicsTestPlug(const clap_host* host)
-    : IClapPlugin(host, kNumTestParams, "2-2", 1, "GraphicsTest", "GraphicsTest", "Tests", 0x10000,
-                  0x47725473, 0x54657374, 0, 0) {
+namespace {
+
+IPluginDescriptor Descriptor() {
+  IPluginDescriptor descriptor;
+  descriptor.channelIO = "2-2";
+  descriptor.nPresets = 1;
+  descriptor.effectName = "GraphicsTest";
+  descriptor.productName = "GraphicsTest";
+  descriptor.mfrName = "Tests";
+  return descriptor;
+}
+
+} // namespace
+
+GraphicsTestPlug::GraphicsTestPlug(const clap_host* host) : IClapPlugin(host, Descriptor()) {
   AddParam(kParamPower, new IBoolParam("power", false));
   AddParam(kParamGain, new IDoubleParam("gain", 1, "dB", 0.0, -12.0, 12.0));
   AddParam(kParamFreq, new IDoubleExpParam("freq", 0, "Hz", 2.0, 1000.0, 20.0, 20000.0));
