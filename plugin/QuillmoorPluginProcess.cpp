@@ -59,13 +59,11 @@ bool QuillmoorPlugin::OnBlockEnd(bool silentInput) {
 
 void QuillmoorPlugin::SetSampleRate(double sampleRate) {
   IClapPlugin::SetSampleRate(sampleRate);
-  DebugLog("obteniendo sample rate: %f", sampleRate);
+  DebugLog("sample rate %f", sampleRate);
   for (int k = 0; k < kNumBands; ++k) {
     mBands[k].sampleRate = sampleRate;
     RedesignBand(k);
   }
-  for (int n = 0; n < kNumBands; ++n)
-    DebugLog("Fs filtro %d: %f", n + 1, mBands[n].sampleRate);
   mTailChanged = false;
   SetTailFrames(CascadeTailFrames(mBands, mBandOn, mBypass), false);
   // The editor's copies of the bands follow on its next refresh.

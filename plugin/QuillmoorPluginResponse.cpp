@@ -33,12 +33,10 @@ void QuillmoorPlugin::SetResponseStatus(const char* path, bool exists) {
     return;
   }
   if (!path[0] || exists) {
-    if (path[0])
-      DebugLog("(si existe) en OnParamChange: [%s]", path);
     mModel.status.clear();
     return;
   }
-  DebugLog("(si no existe) en OnParamChange: [%s]", path);
+  DebugLog("response file not found: [%s]", path);
   mModel.status = std::string(kFileNotFound) + path;
 }
 
@@ -52,10 +50,8 @@ void QuillmoorPlugin::DoFileWork(uint32_t work) {
   bool tabSeparator;
   {
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
-    if (work & kForgetResponse) {
+    if (work & kForgetResponse)
       mModel.responsePath.Clear();
-      DebugLog("en kfileX: [%f]", DoubleValue(kParamUnloadResponse));
-    }
     std::snprintf(path, sizeof path, "%s", mModel.responsePath.Get());
     tabSeparator = BoolValue(kParamSeparator);
   }

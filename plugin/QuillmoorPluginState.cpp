@@ -29,11 +29,10 @@ int QuillmoorPlugin::UnserializeState(const StateChunk* chunk, int startPos) {
 
 bool QuillmoorPlugin::SerializeCustomPresetData(StateChunk* chunk) {
   const char* path = mModel.responsePath.Get();
-  DebugLog("contenido de mi_pathStr en SerializeCustomPresetData: [%s]", path);
+  DebugLog("state saves the response path [%s]", path);
   const int32_t length = int32_t(std::strlen(path));
   chunk->Put(&length);
   chunk->PutBytes(path, length);
-  DebugLog("serialize");
   return true;
 }
 
@@ -49,8 +48,7 @@ int QuillmoorPlugin::UnserializeCustomPresetData(const StateChunk* chunk, int po
     path[length] = '\0';
     // The string stops at an embedded zero byte, as a path cannot hold one.
     mModel.responsePath.Set(path);
-    DebugLog("contenido: [%s]", path);
+    DebugLog("state loads the response path [%s]", path);
   }
-  DebugLog("UNserialize");
   return end;
 }

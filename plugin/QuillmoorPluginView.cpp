@@ -4,7 +4,6 @@
 #include "plugin/QuillmoorPlugin.h"
 
 #include "dsp/BandTypes.h"
-#include "framework/DebugLog.h"
 #include "framework/IParam.h"
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
@@ -70,7 +69,6 @@ bool QuillmoorPlugin::ShownByGraph(int paramIdx) {
     return false;
   case kParamBypass:
     mShownBypass.Set(BoolValue(paramIdx));
-    DebugLog("bypassEQ: [%s]", BoolValue(paramIdx) ? "true" : "false");
     return true;
   case kParamSplashScreen:
     if (mSplashImage)
