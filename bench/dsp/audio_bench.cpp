@@ -5,7 +5,12 @@
 // work. Prints CPU ns per stereo frame (the fastest of --benchmark_repetitions), the ratios, and
 // whether the plug-in's 64-bit output is the reference's to the bit; the per-block check for
 // non-finite histories alone; the plug-in under host automation of every band value, at one frame
-// of the block or spread over many; and a sleeping plug-in fed silence.
+// of the block or spread over many; and a sleeping plug-in fed silence. Beside them the divider's
+// limit, measured in the same run: 24 divisions a stereo frame (each band's step divides by a0),
+// each as fast as independent divisions of the widest vector go; every timing's share of it is
+// printed, so that the ratio is comparable across machines. Smaller blocks (16, 32, 64 frames)
+// show what a call costs beyond its frames.
+#include "bench/dsp/DividerLimit.h"
 #include "bench/dsp/LadspaPeer.h"
 #include "dsp/BandCascade.h"
 #include "dsp/BandKernels.h"
@@ -81,8 +86,10 @@ void AddAutomation(InputEvents& events, bool raised, int times) {
 template <class Sample> class PluginRun {
 public:
   // automatedTimes 0: no automation.
-  explicit PluginRun(int automatedTimes = 0)
-      : mPlugin(mHost), mIn(2, kBlock), mOut(2, kBlock), mAutomated(automatedTimes > 0) {
+  // Blocks of frames (at most kBlock), automatedTimes 0: no automation.
+  explicit PluginRun(int automatedTimes = 0, int frames = kBlock)
+      : mPlugin(mHost), mIn(2, kBlock), mOut(2, kBlock), mAutomated(automatedTimes > 0),
+        mFrames(uint32_t(frames)) {
     if (mAutomated) {
       AddAutomation(mAutomation[0], false, automatedTimes);
       AddAutomation(mAutomation[1], true, automatedTimes);
@@ -104,7 +111,7 @@ public:
     OutputEvents pushed;
     const InputEvents& events =
         mFirst ? mSettings : (mAutomated ? mAutomation[mBlocks++ % 2] : mNoEvents);
-    clap_process process = MakeProcess(kBlock, mIn, mOut, events, pushed);
+    clap_process process = MakeProcess(mFrames, mIn, mOut, events, pushed);
     mFirst = false;
     mPlugin->process(mPlugin.Get(), &process);
   }
@@ -116,6 +123,7 @@ private:
   InputEvents mSettings, mNoEvents, mAutomation[2];
   bool mFirst = true;
   bool mAutomated;
+  uint32_t mFrames;
   unsigned mBlocks = 0;
 };
 
@@ -136,16 +144,21 @@ const uint8_t kAllOn[kNumBands] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 struct ReferenceRun {
   BandFilter bands[kNumBands];
   std::vector<double> in1, in2, out1, out2;
+  std::vector<float> in32[2], out32[2];
   ReferenceRun() : in1(kBlock), in2(kBlock), out1(kBlock), out2(kBlock) { DesignBands(bands); }
-  // kernel null: the reference loop.
-  void Process(BandKernel kernel) {
+  // kernel null: the reference loop. float32: the kernel over 32-bit copies of the input.
+  void Process(BandKernel kernel, bool float32 = false) {
     double* in[2] = {in1.data(), in2.data()};
     double* out[2] = {out1.data(), out2.data()};
+    float* in32Pointers[2] = {in32[0].data(), in32[1].data()};
+    float* out32Pointers[2] = {out32[0].data(), out32[1].data()};
     ScopedDenormalFlush flush;
     BandIo io;
-    io.in64 = in;
-    io.out64 = out;
     io.nFrames = kBlock;
+    if (float32)
+      io.in32 = in32Pointers, io.out32 = out32Pointers;
+    else
+      io.in64 = in, io.out64 = out;
     if (kernel)
       ProcessCascadeWith(kernel, bands, kAllOn, false, 0.0, io);
     else
@@ -160,8 +173,9 @@ template <class Sample> void Fill(Sample* dst, const std::vector<double>& src) {
 
 // ---- The runs ----
 
-template <class Sample> void BM_Plugin(benchmark::State& state, int automatedTimes) {
-  PluginRun<Sample> run(automatedTimes);
+template <class Sample>
+void BM_Plugin(benchmark::State& state, int automatedTimes, int frames = kBlock) {
+  PluginRun<Sample> run(automatedTimes, frames);
   if (!run.Ready()) {
     state.SkipWithError("the plug-in did not load or activate");
     return;
@@ -188,14 +202,25 @@ void BM_Silent(benchmark::State& state) {
   }
 }
 
-void BM_Loop(benchmark::State& state, BandKernel kernel) {
+void BM_Loop(benchmark::State& state, BandKernel kernel, bool float32) {
   ReferenceRun run;
   run.in1 = Noise(1, kBlock);
   run.in2 = Noise(2, kBlock);
-  for (auto _ : state) {
-    run.Process(kernel);
-    benchmark::DoNotOptimize(run.out1[kBlock - 1]);
+  for (int c = 0; c < 2; ++c) {
+    run.in32[c].assign(kBlock, 0.0f);
+    run.out32[c].assign(kBlock, 0.0f);
+    Fill(run.in32[c].data(), c == 0 ? run.in1 : run.in2);
   }
+  for (auto _ : state) {
+    run.Process(kernel, float32);
+    benchmark::DoNotOptimize(run.out1[kBlock - 1]);
+    benchmark::DoNotOptimize(run.out32[0][kBlock - 1]);
+  }
+}
+
+void BM_DividerLimit(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(DivideIndependently());
 }
 
 // The plug-in's per-block check for histories that took a non-finite value, over finite ones.
@@ -291,44 +316,81 @@ void DescribePeer(const std::string& library) {
 
 // ---- Summary ----
 
+// What one iteration of each run does: frames of audio, or (the divider's limit) double divisions.
+std::map<std::string, double>& UnitsPerIteration() {
+  static std::map<std::string, double> units;
+  return units;
+}
+
+const char* const kLimit = "divider limit";
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-  // CPU time of the fastest repetition of each: on a busy machine the rest measures the neighbours.
+  // CPU time of the fastest repetition of each: on a busy machine the rest measures the
+  // neighbours. Also the spread, slowest over fastest repetition.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool timing = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
+      const bool timing = run.run_type == Run::RT_Iteration;
       if (run.error_occurred || !timing)
         continue;
-      const double ns = run.GetAdjustedCPUTime() / kBlock;
-      const auto [entry, added] = nsPerFrame.emplace(run.run_name.function_name, ns);
-      if (!added && ns < entry->second)
-        entry->second = ns;
+      const std::string& name = run.run_name.function_name;
+      const double ns = run.GetAdjustedCPUTime() / UnitsPerIteration()[name];
+      const auto [entry, added] = nsPerUnit.emplace(name, ns);
+      if (!added)
+        entry->second = std::min(entry->second, ns);
+      auto& slowest = slowestPerUnit[name];
+      slowest = std::max(slowest, ns);
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> nsPerFrame;
+  std::map<std::string, double> nsPerUnit, slowestPerUnit;
 };
 
-void PrintSummary(const std::map<std::string, double>& ns) {
-  std::printf("\nns per stereo frame (48 kHz, blocks of %d, 12 bands):\n", kBlock);
-  for (const auto& [name, value] : ns)
-    std::printf("  %-24s %8.2f\n", name.c_str(), value);
-  const auto ratio = [&](const char* over, const char* under) {
+void PrintSummary(const SummaryReporter& reporter) {
+  const std::map<std::string, double>& ns = reporter.nsPerUnit;
+  const auto limit = ns.find(kLimit);
+  if (limit == ns.end())
+    return;
+  const double perFrame = 2.0 * kNumBands * limit->second;
+  std::printf("\ndivider limit: %.3f ns per double of a %s division, independent; "
+              "x %d per stereo frame = %.2f ns\n",
+              limit->second, WidestDivisionName(), 2 * kNumBands, perFrame);
+  std::printf("\nns per stereo frame (48 kHz, 12 bands), fastest repetition; share of the "
+              "limit; spread (slowest / fastest):\n");
+  for (const auto& [name, value] : ns) {
+    if (name == kLimit)
+      continue;
+    std::printf("  %-34s %8.2f  %5.1f %%  %.2f\n", name.c_str(), value, 100.0 * perFrame / value,
+                reporter.slowestPerUnit.at(name) / value);
+  }
+  const auto ratio = [&](const std::string& over, const std::string& under) {
     const auto a = ns.find(over), b = ns.find(under);
     if (a != ns.end() && b != ns.end())
-      std::printf("  %s / %s = %.2f\n", over, under, a->second / b->second);
+      std::printf("  %s / %s = %.2f\n", over.c_str(), under.c_str(), a->second / b->second);
   };
+  ratio("plug-in 32-bit", "plug-in 64-bit");
   ratio("reference loop", "plug-in 64-bit");
-  ratio("reference loop", "plug-in 32-bit");
-  ratio("reference loop", "stereo kernel");
-  ratio("reference loop", "avx kernel");
-  ratio("peer", "plug-in 64-bit");
-  ratio("peer", "plug-in 32-bit");
+  ratio("peer, 32-bit", "plug-in 64-bit");
+  ratio("peer, 32-bit", "plug-in 32-bit");
   ratio("history check", "plug-in 64-bit");
   ratio("automated at 1 frame", "plug-in 64-bit");
   ratio("automated at 8 frames", "plug-in 64-bit");
   ratio("automated at 36 frames", "plug-in 64-bit");
   ratio("asleep, 32-bit", "plug-in 32-bit");
+  const auto full = ns.find("plug-in 64-bit");
+  if (full == ns.end())
+    return;
+  std::printf("\nsmall blocks, plug-in 64-bit: ns per call, what it costs beyond its frames at the "
+              "%d-frame cost, per frame over the %d-frame cost:\n",
+              kBlock, kBlock);
+  for (int frames : {16, 32, 64}) {
+    const auto small = ns.find("plug-in 64-bit, " + std::to_string(frames) + " frames");
+    if (small == ns.end())
+      continue;
+    std::printf("  %3d frames: %7.1f ns a call, %6.1f ns of overhead, %.2fx\n", frames,
+                small->second * frames, (small->second - full->second) * frames,
+                small->second / full->second);
+  }
 }
 
 } // namespace
@@ -342,26 +404,35 @@ int main(int argc, char** argv) {
   else
     std::printf("peer: lsp-plugins-ladspa is not installed; not timed\n");
 
-  std::vector<benchmark::internal::Benchmark*> runs = {
-      benchmark::RegisterBenchmark("plug-in 64-bit", BM_Plugin<double>, 0),
-      benchmark::RegisterBenchmark("plug-in 32-bit", BM_Plugin<float>, 0),
-      benchmark::RegisterBenchmark("automated at 1 frame", BM_Plugin<double>, 1),
-      benchmark::RegisterBenchmark("automated at 8 frames", BM_Plugin<double>, 8),
-      benchmark::RegisterBenchmark("automated at 36 frames", BM_Plugin<double>, 36),
-      benchmark::RegisterBenchmark("asleep, 32-bit", BM_Silent),
-      benchmark::RegisterBenchmark("reference loop", BM_Loop, nullptr),
-      benchmark::RegisterBenchmark("history check", BM_HistoryCheck)};
-  for (const BandKernelChoice& kernel : SupportedBandKernels())
-    runs.push_back(benchmark::RegisterBenchmark((std::string(kernel.name) + " kernel").c_str(),
-                                                BM_Loop, kernel.run));
+  std::vector<benchmark::internal::Benchmark*> runs;
+  const auto add = [&](const std::string& name, double units, auto&&... args) {
+    UnitsPerIteration()[name] = units;
+    runs.push_back(benchmark::RegisterBenchmark(name.c_str(), args...));
+  };
+  add(kLimit, kDivisionsPerCall * WidestDivisionLanes(), BM_DividerLimit);
+  add("plug-in 64-bit", kBlock, BM_Plugin<double>, 0, kBlock);
+  add("plug-in 32-bit", kBlock, BM_Plugin<float>, 0, kBlock);
+  for (int frames : {16, 32, 64}) {
+    add("plug-in 64-bit, " + std::to_string(frames) + " frames", frames, BM_Plugin<double>, 0,
+        frames);
+    add("plug-in 32-bit, " + std::to_string(frames) + " frames", frames, BM_Plugin<float>, 0,
+        frames);
+  }
+  add("automated at 1 frame", kBlock, BM_Plugin<double>, 1, kBlock);
+  add("automated at 8 frames", kBlock, BM_Plugin<double>, 8, kBlock);
+  add("automated at 36 frames", kBlock, BM_Plugin<double>, 36, kBlock);
+  add("asleep, 32-bit", kBlock, BM_Silent);
+  add("reference loop", kBlock, BM_Loop, nullptr, false);
+  add("history check", kBlock, BM_HistoryCheck);
+  for (const BandKernelChoice& kernel : SupportedBandKernels()) {
+    add(std::string(kernel.name) + " kernel, 64-bit", kBlock, BM_Loop, kernel.run, false);
+    add(std::string(kernel.name) + " kernel, 32-bit", kBlock, BM_Loop, kernel.run, true);
+  }
   if (!peer.empty())
-    runs.push_back(benchmark::RegisterBenchmark("peer", BM_Peer, peer));
-  for (benchmark::internal::Benchmark* run : runs)
-    run->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    add("peer, 32-bit", kBlock, BM_Peer, peer);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintSummary(reporter.nsPerFrame);
+  PrintSummary(reporter);
   benchmark::Shutdown();
   return 0;
 }
