@@ -84,6 +84,13 @@ for file in "${expected[@]}"; do
   [ -f "$root/${file#./}" ] || fail "${file#.} was not installed"
 done
 [ -z "$(dpkg_root -V quillmoor)" ] || fail "installed files differ from the package's"
+# The stripped binaries as installed: the render tool loads the plug-in and lists its parameters.
+listed=$("$root/usr/bin/quillmoor-render" --plugin "$root/usr/lib/clap/Quillmoor.clap" --list |
+  wc -l) || fail "the installed quillmoor-render did not load the installed plug-in"
+[ "$listed" = 61 ] || fail "the installed quillmoor-render listed $listed parameters, not 61"
+if [ "$with_program" = ON ]; then
+  "$root/usr/bin/quillmoor" --version | grep -q "^quillmoor " || fail "the installed quillmoor"
+fi
 
 dpkg_root -P quillmoor >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -P"; }
 left=$(find "$root" -mindepth 1 ! -path "$root/var" ! -path "$root/var/*")
