@@ -104,13 +104,13 @@ public:
   // inputs into the channels' scratch, runs ProcessDoubleReplacing there and converts the
   // outputs back, subnormals flushed.
   virtual void ProcessFloatReplacing(float** inputs, float** outputs, int nFrames);
-  // Audio thread, lock held, before a stretch of silent input: true when silence in gives
-  // silence out for as long as it lasts (nothing is left of the tail), so the stretch need not
-  // run. The base never says so.
+  // Audio thread, before a stretch of silent input: true when silence in gives silence out
+  // for as long as it lasts (nothing is left of the tail), so the stretch need not run. The
+  // base never says so.
   virtual bool IsTailSilent() { return false; }
-  // Audio thread, lock held, after every block: the place for work once per block. True when the
-  // input was silent and the output stays silent until the input is not (the host may stop
-  // calling process until then). The base never sleeps.
+  // Audio thread, after every block: the place for work once per block. True when the input
+  // was silent and the output stays silent until the input is not (the host may stop calling
+  // process until then). The base never sleeps.
   virtual bool OnBlockEnd(bool silentInput) {
     (void)silentInput;
     return false;

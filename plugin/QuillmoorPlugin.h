@@ -87,8 +87,11 @@ public:
   void RefreshEditor() override;
   // Main thread, lock held: the labels, switches and graph data of one changed parameter.
   void OnParamShown(int paramIdx) override;
-  // The band as the DSP state holds it; for tests, by its owner.
-  const BandFilter& GetBand(int band) const { return mBands[band]; }
+  // The band as the DSP state holds it, designed; for tests, by its owner.
+  const BandFilter& GetBand(int band) {
+    DesignPendingBands();
+    return mBands[band];
+  }
   // Main thread, lock held: the model.
   const QuillmoorModel& GetModel() const { return mModel; }
 
@@ -109,6 +112,9 @@ private:
   double DoubleValue(int paramIdx) const;
   // The DSP state's owner: band k's record follows its parameters.
   void RedesignBand(int k);
+  // The DSP state's owner, before the audio or the tail reads the bands: the bands whose
+  // parameters changed are designed once, however many of their values an event frame moved.
+  void DesignPendingBands();
   // Main thread: the editor's copy of band k follows its parameters and the rate.
   void RedesignShownBand(int k);
   // Any thread: work for the main thread, which the host is asked to call for.
@@ -135,6 +141,8 @@ private:
   // Set by every reaction that changes which bands run or how; the tail is measured again at the
   // end of the block.
   bool mTailChanged = true;
+  // Bit k: band k's parameters changed since its last design.
+  uint32_t mBandsToDesign = 0;
 
   // What the state saves beyond the parameters, and what was made of it. Main thread.
   QuillmoorModel mModel;

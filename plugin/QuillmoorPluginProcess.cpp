@@ -20,6 +20,7 @@ void QuillmoorPlugin::ProcessDoubleReplacing(double** inputs, double** outputs, 
     IClapPlugin::ProcessDoubleReplacing(inputs, outputs, nFrames);
     return;
   }
+  DesignPendingBands();
   ScopedDenormalFlush flush;
   ProcessCascade(mBands, mBandOn, mBypass, mOutGainDb, inputs, outputs, nFrames);
 }
@@ -32,6 +33,7 @@ void QuillmoorPlugin::ProcessFloatReplacing(float** inputs, float** outputs, int
     IClapPlugin::ProcessFloatReplacing(inputs, outputs, nFrames);
     return;
   }
+  DesignPendingBands();
   ScopedDenormalFlush flush;
   ProcessCascade(mBands, mBandOn, mBypass, mOutGainDb, inputs, outputs, nFrames,
                  flush.CallerReadsSubnormalsAsZero());
@@ -46,6 +48,8 @@ bool QuillmoorPlugin::IsTailSilent() {
 bool QuillmoorPlugin::OnBlockEnd(bool silentInput) {
   if ((GetFlags() & kActivated) != kActivated)
     return false;
+  // A block that ran no audio (silence into a silent tail) designed nothing yet.
+  DesignPendingBands();
   if (mTailChanged) {
     mTailChanged = false;
     SetTailFrames(CascadeTailFrames(mBands, mBandOn, mBypass), true);
@@ -64,6 +68,7 @@ void QuillmoorPlugin::SetSampleRate(double sampleRate) {
     mBands[k].sampleRate = sampleRate;
     RedesignBand(k);
   }
+  mBandsToDesign = 0;
   mTailChanged = false;
   SetTailFrames(CascadeTailFrames(mBands, mBandOn, mBypass), false);
   // The editor's copies of the bands follow on its next refresh.

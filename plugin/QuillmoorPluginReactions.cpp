@@ -23,15 +23,15 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
     return;
   }
   if (paramIdx >= kParamBandValues && paramIdx < kParamFreqResponse) {
-    RedesignBand((paramIdx - kParamBandValues) / kValuesPerBand);
+    mBandsToDesign |= 1u << ((paramIdx - kParamBandValues) / kValuesPerBand);
     return;
   }
   switch (paramIdx) {
   case kParamTypeBand1:
-    RedesignBand(0);
+    mBandsToDesign |= 1u;
     break;
   case kParamTypeBand12:
-    RedesignBand(kNumBands - 1);
+    mBandsToDesign |= 1u << (kNumBands - 1);
     break;
   case kParamOutGain:
     mOutGainDb = GetDspValue(paramIdx);
@@ -43,6 +43,12 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
   default: // what the editor shows, and the file triggers: nothing of the audio's
     break;
   }
+}
+
+void QuillmoorPlugin::DesignPendingBands() {
+  for (uint32_t pending = mBandsToDesign; pending; pending &= pending - 1)
+    RedesignBand(__builtin_ctz(pending));
+  mBandsToDesign = 0;
 }
 
 // Band k's settings are the values applied to the DSP state, so that the order in which they
