@@ -77,7 +77,7 @@ cycle_us() { # node pid quantum
 }
 
 echo "CPU per graph cycle (µs, all threads of the process that runs the sink, ${seconds} s of noise)"
-echo "PipeWire $(pipewire --version | sed -n 's/.*libpipewire //p'), $(nproc) cores, one shared with the graph"
+echo "PipeWire $(pipewire --version | sed -n "s/^Linked with libpipewire //p"), on CPUs $(taskset -cp $$ | sed "s/.*: //")"
 printf "%-8s %-16s %-16s %-14s %s\n" quantum "Quillmoor sink" "filter-chain" "ratio" "plug-in's process: mean / worst"
 for quantum in 64 256 1024; do
   kill "${pids[0]}"
@@ -92,32 +92,34 @@ for quantum in 64 256 1024; do
     "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf("%.2f", b > 0 ? a / b : 0) }')" "$process"
 done
 
-# Latency: an impulse through a flat Quillmoor, recorded in one client from the sink's monitor
-# (its input) and the device's monitor (its output) side by side.
-kill "${pids[0]}"
-wait "${pids[0]}" 2>/dev/null || true
-mkdir -p flat
-XDG_CONFIG_HOME=$work/flat "$desktop" --background --plugin "$clap" 2>>quillmoor.log &
-pids[0]=$!
-wait_for_node quillmoor
+# Latency: an impulse through each sink, recorded in one client from the sink's monitor (its
+# input) and the device's monitor (its output) side by side. An IIR cascade answers at once, so
+# the first sample clearly above the floor marks the impulse on both sides.
 { head -c $((48000 * 8)) /dev/zero; printf '\x00\x00\x00\x3f\x00\x00\x00\x3f'; head -c $((48000 * 8)) /dev/zero; } >impulse.raw
 sox -t f32 -r 48000 -c 2 impulse.raw impulse.wav
 first_frame() { # file channel
-  sox "$1" -t f32 -c 1 - remix "$2" | od -An -v -f -w4 | awk '$1 != 0 { print NR - 1; exit }'
+  sox "$1" -t f32 -c 1 - remix "$2" | od -An -v -f -w4 | awk '($1 > 1e-3 || $1 < -1e-3) && !found { print NR - 1; found = 1 }'
 }
-for quantum in 256 1024; do
+for quantum in 64 256 1024; do
+ for sink in quillmoor quillmoor_export; do
   pw-metadata -n settings 0 clock.force-quantum "$quantum" >/dev/null
+  sleep 1
   pw-record --target 0 -P '{ node.name = latency_probe }' --format f32 --rate 48000 --channels 2 \
-    latency-$quantum.wav &
+    latency-$sink-$quantum.wav &
   recorder=$!
   wait_for_node latency_probe
-  pw-link quillmoor:monitor_FL latency_probe:input_FL
+  pw-link "$sink":monitor_FL latency_probe:input_FL
   pw-link test_headphones:monitor_FL latency_probe:input_FR
-  pw-play --target quillmoor impulse.wav
+  pw-play --target "$sink" impulse.wav
   sleep 0.5
   kill -INT "$recorder"
   wait "$recorder" || true
-  input=$(first_frame latency-$quantum.wav 1)
-  output=$(first_frame latency-$quantum.wav 2)
-  echo "latency at quantum $quantum: the impulse reaches the device $((output - input)) frames after it reaches the sink"
+  input=$(first_frame latency-$sink-$quantum.wav 1)
+  output=$(first_frame latency-$sink-$quantum.wav 2)
+  if [ -z "$input" ] || [ -z "$output" ]; then
+    echo "$sink, quantum $quantum: the impulse did not come through"
+  else
+    echo "$sink, quantum $quantum: the impulse reaches the device $((output - input)) frames after the sink"
+  fi
+ done
 done
