@@ -97,8 +97,9 @@ done
 # the first sample clearly above the floor marks the impulse on both sides.
 { head -c $((48000 * 8)) /dev/zero; printf '\x00\x00\x00\x3f\x00\x00\x00\x3f'; head -c $((48000 * 8)) /dev/zero; } >impulse.raw
 sox -t f32 -r 48000 -c 2 impulse.raw impulse.wav
-first_frame() { # file channel
-  sox "$1" -t f32 -c 1 - remix "$2" | od -An -v -f -w4 | awk '($1 > 1e-3 || $1 < -1e-3) && !found { print NR - 1; found = 1 }'
+first_frame() { # file channel from
+  sox "$1" -t f32 -c 1 - remix "$2" | od -An -v -f -w4 |
+    awk -v from="$3" 'NR - 1 >= from && ($1 > 1e-3 || $1 < -1e-3) && !found { print NR - 1; found = 1 }'
 }
 for quantum in 64 256 1024; do
  for sink in quillmoor quillmoor_export; do
@@ -114,8 +115,8 @@ for quantum in 64 256 1024; do
   sleep 0.5
   kill -INT "$recorder"
   wait "$recorder" || true
-  input=$(first_frame latency-$sink-$quantum.wav 1)
-  output=$(first_frame latency-$sink-$quantum.wav 2)
+  input=$(first_frame latency-$sink-$quantum.wav 1 0)
+  output=$(first_frame latency-$sink-$quantum.wav 2 "${input:-0}")
   if [ -z "$input" ] || [ -z "$output" ]; then
     echo "$sink, quantum $quantum: the impulse did not come through"
   else

@@ -219,7 +219,7 @@ TEST_F(Desktop, StateOptionBecomesTheDevicesCorrection) {
 TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   XDriver driver;
   ASSERT_TRUE(driver.Ready());
-  MakeState(DeviceFile("test_headphones"), {"f2Gain=6", "f3Gain=-6"}, false);
+  MakeState(DeviceFile("test_headphones"), {"f2Gain=6", "f3Gain=-6"});
   Running quillmoor(Quillmoor({}), env);
   ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
   Window window = 0;

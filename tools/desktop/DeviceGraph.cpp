@@ -102,7 +102,9 @@ void DeviceGraph::OnGlobal(void* data, uint32_t id, uint32_t, const char* type, 
     if (input.empty())
       return;
     self->mLinkInputs[id] = uint32_t(std::strtoul(input.c_str(), nullptr, 10));
-    self->Changed();
+    // At once: while the sink's links to the device stay passive, what starts playing is lost.
+    if (self->mChanged)
+      self->mChanged();
   } else if (!std::strcmp(type, PW_TYPE_INTERFACE_Metadata)) {
     const std::string name = Property(props, PW_KEY_METADATA_NAME);
     if (name != "default" && name != "settings")
