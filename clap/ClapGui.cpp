@@ -3,6 +3,7 @@
 #include "clap/ClapExtensions.h"
 #include "clap/IClapPlugin.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,17 @@ constexpr double kFullScaleFactor = 1.5;
 
 bool IsX11(const char* api) {
   return api && std::strcmp(api, CLAP_WINDOW_API_X11) == 0;
+}
+
+// Qtractor (0.9.31, on Qt 6) reads get_size in Qt's logical pixels and multiplies it by its own
+// device pixel ratio, which comes from the desktop's density as ours does without set_scale.
+bool HostScalesEditorSize(const clap_host* host) {
+  if (!host || !host->name)
+    return false;
+  char lowered[64] = {};
+  for (size_t i = 0; host->name[i] && i + 1 < sizeof lowered; ++i)
+    lowered[i] = char(std::tolower(static_cast<unsigned char>(host->name[i])));
+  return std::strstr(lowered, "qtractor") != nullptr;
 }
 
 } // namespace
@@ -35,6 +47,7 @@ bool IClapPlugin::GuiCreate(const char* api, bool isFloating) {
     if (!GetGraphics() && !CreateEditor())
       return false;
   }
+  mHostGaveScale = false;
   mRequestResize = nullptr;
   if (mHost && mHost->get_extension) {
     auto gui = static_cast<const clap_host_gui*>(mHost->get_extension(mHost, CLAP_EXT_GUI));
@@ -53,6 +66,7 @@ bool IClapPlugin::GuiSetScale(double scale) {
     return false;
   }
   graphics->SetWantedScale(scale >= kFullScaleFactor ? kScaleFull : kScaleHalf);
+  mHostGaveScale = true;
   return true;
 }
 
@@ -87,8 +101,12 @@ bool IClapPlugin::GuiGetSize(uint32_t* width, uint32_t* height) {
   IEditor* graphics = GetGraphics();
   if (!graphics)
     return false;
-  // Pixels, the X11 rule: the editor's size at the scale the host's screen asks for.
-  const int scale = graphics->GetWantedScale();
+  // Pixels, the X11 rule: the editor's size at the scale the host's screen asks for. A host that
+  // doubles the size itself for a dense desktop is told half of it, and its frame is then the
+  // full size the editor draws.
+  int scale = graphics->GetWantedScale();
+  if (scale == kScaleFull && !mHostGaveScale && HostScalesEditorSize(mHost))
+    scale = kScaleHalf;
   *width = uint32_t(graphics->GetWidth() >> scale);
   *height = uint32_t(graphics->GetHeight() >> scale);
   return true;

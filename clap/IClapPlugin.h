@@ -198,6 +198,7 @@ private:
   void (*mTailChanged)(const clap_host* host) = nullptr;
   std::atomic<uint32_t> mTailFrames{0};
   clap_xwnd mParentWindow = 0;
+  bool mHostGaveScale = false; // gui.set_scale came since gui.create
   uint32_t mEditorWidth = 0;
   uint32_t mEditorHeight = 0;
   HostChecks mChecks;

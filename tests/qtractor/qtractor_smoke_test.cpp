@@ -38,6 +38,7 @@
 // Xlib's macros (None, Bool) would break the headers above, so its users come last.
 #include "tests/window/XDriver.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -231,18 +232,31 @@ protected:
     return main;
   }
 
+  // A session of one audio track with Quillmoor holding state; its path.
+  std::string WriteSession(const Bytes& state) {
+    std::string session = ReadText(QUILLMOOR_QTRACTOR_TEMPLATE);
+    const std::string plugin = QUILLMOOR_CLAP_PATH;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"@DIRECTORY@", dir}, {"@PLUGIN@", plugin}, {"@STATE@", QCompressBase64(state)}})
+      session.replace(session.find(key), key.size(), value);
+    const std::string path = dir + "/smoke.qtr";
+    std::ofstream(path) << session;
+    return path;
+  }
+
   // The editor as a user opens it: the track's dialog, its Plugins tab, a double-click on the
-  // plug-in. Returns the plug-in's own window inside Qtractor's editor window.
-  Window OpenEditor(Window main) {
-    driver.MoveTo(main, 134, 179);
+  // plug-in, at the places Qtractor puts them on a desktop of density ratio. Returns the
+  // plug-in's own window inside Qtractor's editor window.
+  Window OpenEditor(Window main, int ratio = 1) {
+    driver.MoveTo(main, 134 * ratio, 179 * ratio);
     driver.Press(Button1), driver.Release(Button1), driver.Press(Button1), driver.Release(Button1);
     WaitFor([&] { return (dialog = driver.FindTopLevel("Track")) != 0; }, 10000);
     if (!dialog)
       return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    driver.Click(dialog, 97, 21);
+    driver.Click(dialog, 97 * ratio, 21 * ratio);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    driver.MoveTo(dialog, 60, 50);
+    driver.MoveTo(dialog, 60 * ratio, 50 * ratio);
     driver.Press(Button1), driver.Release(Button1), driver.Press(Button1), driver.Release(Button1);
     WaitFor([&] { return (editorFrame = driver.FindTopLevel("Quillmoor - Track 1")) != 0; }, 10000);
     if (!editorFrame)
@@ -294,13 +308,7 @@ TEST_F(QtractorSmoke, EditsAndLoadSurviveSaveAndTheReopenedSessionIsUnmodified) 
     EditorInstance defaults;
     state = defaults.SaveState();
   }
-  std::string session = ReadText(QUILLMOOR_QTRACTOR_TEMPLATE);
-  const std::string plugin = QUILLMOOR_CLAP_PATH;
-  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-           {"@DIRECTORY@", dir}, {"@PLUGIN@", plugin}, {"@STATE@", QCompressBase64(state)}})
-    session.replace(session.find(key), key.size(), value);
-  const std::string path = dir + "/smoke.qtr";
-  std::ofstream(path) << session;
+  const std::string path = WriteSession(state);
   // LOAD's chooser: a stand-in zenity, first on Qtractor's PATH, that picks the measurement.
   ChooserPath chooser;
   chooser.AddChooser("zenity", "exit 0", kMeasurement.c_str());
@@ -334,6 +342,10 @@ TEST_F(QtractorSmoke, EditsAndLoadSurviveSaveAndTheReopenedSessionIsUnmodified) 
       [&] { return (different = CountDifferentPixels(*driver.Capture(editor), expected)) == 0; },
       5000);
   Screenshot(main, "qtractor-editor.png");
+  if (different != 0) {
+    RasterWritePNG(*driver.Capture(editor), TestOutputPath("qtractor-loaded.png").c_str());
+    RasterWritePNG(expected, TestOutputPath("qtractor-loaded-expected.png").c_str());
+  }
   EXPECT_EQ(different, 0) << "the editor does not show the loaded measurement and the edits";
   EXPECT_EQ(chooser.Read("args").empty(), false) << "LOAD started no chooser";
 
@@ -383,6 +395,38 @@ TEST_F(QtractorSmoke, EditsAndLoadSurviveSaveAndTheReopenedSessionIsUnmodified) 
   if (different != 0)
     RasterWritePNG(*shown, TestOutputPath("qtractor-reopened.png").c_str());
   EXPECT_EQ(different, 0) << "the reopened editor differs from the saved state's rendering";
+}
+
+// On a dense desktop (Xft.dpi 192) Qtractor never calls set_scale and doubles the size it is
+// told for its own frame: the editor draws at full scale and fills that frame exactly.
+TEST_F(QtractorSmoke, OnADenseDesktopTheEditorFillsQtractorsFrame) {
+  Display* display = driver.GetDisplay();
+  const char resources[] = "Xft.dpi:\t192\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
+                  int(sizeof resources - 1));
+  XSync(display, False);
+  Bytes state;
+  {
+    EditorInstance defaults;
+    state = defaults.SaveState();
+  }
+  Window main = StartQtractor(WriteSession(state));
+  Window editor = main ? OpenEditor(main, 2) : 0;
+  XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+  XSync(display, False);
+  ASSERT_NE(editor, 0u) << "Qtractor opened no editor";
+  const XDriver::Size shown = driver.SizeOf(editor), frame = driver.SizeOf(editorFrame);
+  EXPECT_EQ(shown.width, 1600);
+  EXPECT_EQ(shown.height, 1054);
+  EXPECT_EQ(frame.width, shown.width) << "the editor does not fill Qtractor's frame";
+  EXPECT_EQ(frame.height, shown.height) << "the editor does not fill Qtractor's frame";
+  // Wholly on the screen, where the server has its pixels to give.
+  XMoveWindow(display, editorFrame, 0, 0);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EditorInstance reference;
+  EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleFull)), 0);
 }
 
 } // namespace

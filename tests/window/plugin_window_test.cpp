@@ -431,6 +431,41 @@ TEST_F(PluginWindow, ShowWithoutSetScaleOpensAtTheDesktopsSize) {
   EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleFull)), 0);
 }
 
+// Qtractor doubles the size it is told for a dense desktop itself; told nothing by set_scale, it
+// hears the half size while the editor draws the full one. A host that says its scale is told
+// the size of that scale.
+TEST_F(PluginWindow, AHostThatScalesTheSizeItselfIsToldTheHalfSize) {
+  Display* display = driver.GetDisplay();
+  const char resources[] = "Xft.dpi:\t192\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
+                  int(sizeof resources - 1));
+  XSync(display, False);
+  for (const char* name : {"Qtractor", "Quillmoor test host"})
+    for (bool setScale : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (setScale ? ", set_scale(2)" : ", no set_scale"));
+      TestHostOptions options;
+      options.name = name;
+      TestHost named(options);
+      EditorHost namedEditorHost(named);
+      TestPlugin fresh(named);
+      ASSERT_TRUE(fresh.Init());
+      const clap_plugin_gui* freshGui = fresh.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+      ASSERT_TRUE(freshGui->create(fresh.Get(), CLAP_WINDOW_API_X11, false));
+      if (setScale) {
+        ASSERT_TRUE(freshGui->set_scale(fresh.Get(), 2.0));
+      }
+      uint32_t width = 0, height = 0;
+      ASSERT_TRUE(freshGui->get_size(fresh.Get(), &width, &height));
+      const bool half = !setScale && std::string(name) == "Qtractor";
+      EXPECT_EQ(width, half ? 800u : 1600u);
+      EXPECT_EQ(height, half ? 527u : 1054u);
+      freshGui->destroy(fresh.Get());
+    }
+  XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+  XSync(display, False);
+}
+
 TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
   editorHost.options.offerTimers = false;
   EXPECT_FALSE(gui->create(plugin.Get(), CLAP_WINDOW_API_X11, false));
