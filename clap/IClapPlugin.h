@@ -39,7 +39,7 @@ public:
   virtual void OnHostCallback() {}
 
   // IAudioPlugin operations that talk to the host.
-  // Audio thread, lock held (start and stop processing): stopping resets.
+  // Audio thread, no lock (start and stop processing): stopping resets.
   void OnProcessingChanged(bool active) override;
   // Main thread, the editor's timer: does what on_main_thread does, for hosts that never call it.
   void OnEditorTick() override;
@@ -51,11 +51,11 @@ public:
   void BeginParamGesture(int paramIdx, bool lock) override;
   void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) override;
   void EndParamGesture(int paramIdx, bool lock) override;
-  // Audio thread, lock held: the transport of the last block that carried one.
+  // Audio thread, no lock: the transport of the last block that carried one.
   double GetSamplePos() override;
   double GetTempo() override;
   void GetTimeSig(int* numerator, int* denominator) override;
-  // Any thread, lock held.
+  // Any thread.
   bool IsRenderingOffline() override;
   // Editor (main) thread, no lock: the host's request_resize; true when the host grants it.
   bool RequestEditorResize(int width, int height) override;
@@ -138,9 +138,9 @@ public:
 private:
   using ScopedLock = std::lock_guard<std::recursive_mutex>;
 
-  // Lock held.
+  // Main thread with the lock held, or the audio thread (start and stop processing).
   void SetLifecycle(Lifecycle lifecycle);
-  // Lock held: false, with a log line, when the instance is not in at least the wanted state.
+  // Any thread: false, with a log line, when the instance is not in at least the wanted state.
   bool CheckLifecycle(const char* function, Lifecycle wanted);
   // Main thread, no lock: reads the whole stream into chunk (sized to the state's capacity)
   // and leaves it at the size delivered; false on a stream error or a state too long.

@@ -100,7 +100,7 @@ public:
   virtual void OnPresetRestored(int presetIdx) { (void)presetIdx; }
   // Audio thread. The base passes input i to output i and zeroes further outputs.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
-  // Audio thread, lock held: the same over the host's 32-bit buffers. The base converts the
+  // Audio thread, no lock: the same over the host's 32-bit buffers. The base converts the
   // inputs into the channels' scratch, runs ProcessDoubleReplacing there and converts the
   // outputs back, subnormals flushed.
   virtual void ProcessFloatReplacing(float** inputs, float** outputs, int nFrames);
@@ -123,7 +123,7 @@ public:
   virtual void OnEditorClosing() {}
   // Editor thread, on every timer tick.
   virtual void OnEditorTick() {}
-  // Audio thread, lock held: processing starts or stops.
+  // Audio thread, no lock: processing starts or stops.
   virtual void OnProcessingChanged(bool active) { (void)active; }
   // Main thread, construction: sizes the host-state chunk.
   virtual bool AllocStateBuffer(int size) = 0;
@@ -145,11 +145,11 @@ public:
   virtual void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) = 0;
   // Any thread; takes the lock when lock is true.
   virtual void EndParamGesture(int paramIdx, bool lock) = 0;
-  // Audio thread, lock held (the transport queries).
+  // Audio thread, no lock (the transport queries).
   virtual double GetSamplePos() = 0;
   virtual double GetTempo() = 0;
   virtual void GetTimeSig(int* numerator, int* denominator) = 0;
-  // Any thread, lock held.
+  // Any thread.
   virtual bool IsRenderingOffline() = 0;
   // Any thread.
   virtual int GetHostId() { return mHost; }
@@ -261,7 +261,7 @@ public:
   // Main thread, lock held.
   void SetInputConnections(int first, int n, bool connected);
   void SetOutputConnections(int first, int n, bool connected);
-  // Audio thread, lock held, nFrames <= block size. Connected channels from first up to first + n
+  // Audio thread, no lock, nFrames <= block size. Connected channels from first up to first + n
   // take the host buffers in order; a host pointer that is null or past nHostBuffers makes the
   // input read silence and the output write into its scratch (discarded). Nothing allocates.
   void AttachInputBuffers(int first, int n, double* const* hostBuffers, int nHostBuffers,
@@ -271,7 +271,7 @@ public:
                           int nFrames);
   void AttachOutputBuffers(int first, int n, double* const* hostBuffers, int nHostBuffers);
   void AttachOutputBuffers(int first, int n, float* const* hostBuffers, int nHostBuffers);
-  // Audio thread, lock held: ProcessFloatReplacing on the attached 32-bit pointers.
+  // Audio thread, no lock: ProcessFloatReplacing on the attached 32-bit pointers.
   void ProcessBuffersFloat(int nFrames);
   // What ProcessDoubleReplacing and ProcessFloatReplacing are handed: null when there is no
   // channel that way.

@@ -2,12 +2,11 @@
 // The control base. A control may be bound to one plug-in parameter; its value is then that
 // parameter's normalised value. Controls are owned by the graphics core once attached.
 //
-// Threads: input and drawing run on the editor thread. SetValueFromPlug, and through it SetValue
-// and SetDirty(false), also run on whichever thread applies a host parameter change (plug-in lock
-// held) while the editor thread reads the same control, so the flag word is atomic and changed
-// only with atomic bit operations, and values are atomic. Values may be relaxed because the flag
-// word orders them: a mark is set (release) after the value is stored, and the dirty scan reads
-// and clears it (acquire), so a drawing that consumed a mark sees that mark's value.
+// Threads: everything runs on the editor thread; what the host automates reaches a control there,
+// through the plug-in's refresh on the editor's tick. The flag word and the values are atomics
+// all the same (plain loads and stores on the machines this runs on), ordered so that a drawing
+// that consumed a mark sees that mark's value: a mark is set (release) after the value is stored,
+// and the dirty scan reads and clears it (acquire).
 
 #include "framework/RelaxedAtomic.h"
 #include "graphics/IGraphicsStructs.h"
@@ -64,7 +63,7 @@ public:
   // Editor thread, the core's press routing: the control whose text entry a press with mod (the
   // second press of a double-click when doubleClick) opens instead of an edit, or null.
   virtual IControl* TextEntryFor(IMouseMod mod, bool doubleClick);
-  // Any thread applying a parameter change, plug-in lock held.
+  // Editor thread, plug-in lock held: the bound parameter's value changed.
   virtual void SetValueFromPlug(double value);
   // Editor thread: a value typed by the user; reported to the plug-in.
   virtual void SetValueFromUserInput(double value);

@@ -274,6 +274,9 @@ TEST(EditorFileChooser, CorrectionFileSetsTheBandsEachInAGestureAndKeepsTheRespo
     ExpectBandsOf(e, file);
     EXPECT_EQ(e.LabelText(kStatusLabel).rfind(c.says, 0), 0u) << e.LabelText(kStatusLabel);
     EXPECT_EQ(e.Path(), kMeasurement) << "the measured response stays loaded";
+    std::lock_guard<std::recursive_mutex> lock(e.plug.GetMutex());
+    EXPECT_EQ(e.plug.GetModel().lastCorrectionFile, file.substr(file.rfind('/') + 1))
+        << "the model does not say which correction was applied last";
   }
 }
 
