@@ -196,6 +196,7 @@ void IClapPlugin::OnEditorTick() {
 }
 
 void IClapPlugin::RunMainThreadWork() {
+  RetryParamChanges();
   OnHostCallback();
   RefreshEditor();
   DrainDebugLog();

@@ -43,6 +43,8 @@ public:
   void OnProcessingChanged(bool active) override;
   // Main thread, the editor's timer: does what on_main_thread does, for hosts that never call it.
   void OnEditorTick() override;
+  // Main thread, lock held: asks the host for the main-thread call that publishes again.
+  void OnParamChangesWaiting() override { RequestHostCallback(); }
   // Main thread, construction or state save and load.
   bool AllocStateBuffer(int size) override;
   bool AllocBankBuffer(int size) override;
@@ -145,8 +147,8 @@ private:
   // Main thread, no lock: reads the whole stream into chunk (sized to the state's capacity)
   // and leaves it at the size delivered; false on a stream error or a state too long.
   bool ReadStateStream(const clap_istream* stream, StateChunk* chunk);
-  // Main thread, no lock: what was deferred to it (OnHostCallback's work, the editor's refresh,
-  // debug lines).
+  // Main thread, no lock: what was deferred to it (a batch that waited for room, OnHostCallback's
+  // work, the editor's refresh, debug lines).
   void RunMainThreadWork();
 
   // The host's buffers of one process call, as the pieces between its events take them.

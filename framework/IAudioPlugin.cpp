@@ -102,9 +102,22 @@ void IAudioPlugin::QueueParamForDsp(int paramIdx) {
 void IAudioPlugin::PublishParamChanges() {
   if (mBatchDepth > 0)
     return;
-  mDspQueue.Publish();
+  if (!mDspQueue.Publish()) {
+    // The audio thread has not taken what came before: the batch waits, merged with later ones.
+    if (!mPublishWaiting)
+      OnParamChangesWaiting();
+    mPublishWaiting = true;
+    return;
+  }
+  mPublishWaiting = false;
   if (!mDspOnAudioThread)
     ApplyQueuedParamChanges();
+}
+
+void IAudioPlugin::RetryParamChanges() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (mPublishWaiting)
+    PublishParamChanges();
 }
 
 void IAudioPlugin::EndParamBatch() {
@@ -128,9 +141,12 @@ void IAudioPlugin::ApplyToDsp(int paramIdx, double plain) {
 
 void IAudioPlugin::SetDspOnAudioThread(bool onAudioThread) {
   mDspOnAudioThread = onAudioThread;
-  // Back with the main thread: what the audio thread never took is applied now.
-  if (!onAudioThread)
+  // Back with the main thread: what the audio thread never took is applied now, and then what
+  // waited for room.
+  if (!onAudioThread) {
     ApplyQueuedParamChanges();
+    PublishParamChanges();
+  }
 }
 
 // The editor

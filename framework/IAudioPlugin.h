@@ -168,6 +168,9 @@ public:
   // Main thread, lock held: builds the editor and attaches it (the host opens its GUI); false when
   // the plug-in has none. The base has none.
   virtual bool CreateEditor() { return false; }
+  // Main thread, lock held: a batch found the queue full and waits; the binding asks for a
+  // main-thread call in which to publish it again (RetryParamChanges).
+  virtual void OnParamChangesWaiting() {}
   // Any thread: whether the plug-in has an editor to show; the base, whether one is attached.
   virtual bool HasEditor() const { return mGraphics != nullptr; }
   // Main thread, lock held: the editor and its controls go (the host closed its GUI). A plug-in
@@ -207,6 +210,8 @@ public:
   // is applied at once.
   void QueueParamForDsp(int paramIdx);
   void PublishParamChanges();
+  // Main thread: publishes a batch that found no room, once the audio thread has made some.
+  void RetryParamChanges();
   // Main thread, lock held: the changes made between the two are published as one batch.
   void BeginParamBatch() { ++mBatchDepth; }
   void EndParamBatch();
@@ -333,6 +338,7 @@ private:
   ParamFlags mChangedParams;
   bool mDspOnAudioThread = false;
   int mBatchDepth = 0;
+  bool mPublishWaiting = false;
 
 protected:
   // Set by the host binding's constructor.
