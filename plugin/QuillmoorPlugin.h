@@ -115,6 +115,10 @@ private:
   // The DSP state's owner, before the audio or the tail reads the bands: the bands whose
   // parameters changed are designed once, however many of their values an event frame moved.
   void DesignPendingBands();
+  void NoteTailChanged() {
+    mTailChanged = true;
+    mTailMovedThisBlock = true;
+  }
   // Main thread: the editor's copy of band k follows its parameters and the rate.
   void RedesignShownBand(int k);
   // Any thread: work for the main thread, which the host is asked to call for.
@@ -138,9 +142,10 @@ private:
   uint8_t mBandOn[kNumBands] = {};
   bool mBypass = false;
   double mOutGainDb = 0.0;
-  // Set by every reaction that changes which bands run or how; the tail is measured again at the
-  // end of the block.
+  // Set by every reaction that changes which bands run or how (NoteTailChanged); the tail is
+  // measured again at the end of a block.
   bool mTailChanged = true;
+  bool mTailMovedThisBlock = false;
   // Bit k: band k's parameters changed since its last design.
   uint32_t mBandsToDesign = 0;
 

@@ -50,10 +50,13 @@ bool QuillmoorPlugin::OnBlockEnd(bool silentInput) {
     return false;
   // A block that ran no audio (silence into a silent tail) designed nothing yet.
   DesignPendingBands();
-  if (mTailChanged) {
+  // Measured once the bands hold still for a block, or when the input went silent, which is when
+  // a host needs it: under automation they move every block.
+  if (mTailChanged && (silentInput || !mTailMovedThisBlock)) {
     mTailChanged = false;
     SetTailFrames(CascadeTailFrames(mBands, mBandOn, mBypass), true);
   }
+  mTailMovedThisBlock = false;
   if (!silentInput)
     return false;
   // What is left may be raised by the output gain: it must stay below the floor at the output.

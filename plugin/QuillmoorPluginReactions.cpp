@@ -19,7 +19,7 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
     return;
   if (paramIdx < kParamGraphViews) {
     mBandOn[paramIdx] = GetDspValue(paramIdx) != 0.0;
-    mTailChanged = true;
+    NoteTailChanged();
     return;
   }
   if (paramIdx >= kParamBandValues && paramIdx < kParamFreqResponse) {
@@ -38,7 +38,7 @@ void QuillmoorPlugin::OnParamChange(int paramIdx) {
     break;
   case kParamBypass:
     mBypass = GetDspValue(paramIdx) != 0.0;
-    mTailChanged = true;
+    NoteTailChanged();
     break;
   default: // what the editor shows, and the file triggers: nothing of the audio's
     break;
@@ -64,7 +64,7 @@ void QuillmoorPlugin::RedesignBand(int k) {
   if (k == kNumBands - 1)
     band.type = Band12Type(GetDspValue(kParamTypeBand12) != 0.0);
   UpdateCoefficients(band);
-  mTailChanged = true;
+  NoteTailChanged();
 }
 
 void QuillmoorPlugin::NoteMainThreadWork(int paramIdx) {

@@ -211,12 +211,15 @@ TEST(Sleep, TheTailIsTheCascadesDecay) {
   const uint32_t defaults = tail->get(plugin.Get());
   EXPECT_GT(defaults, 2u * kNumBands);
   EXPECT_LT(defaults, uint32_t(kRate * 10));
+  // The tail is measured again once the bands hold still for a block.
   const auto after = [&](std::vector<clap_event_param_value> changes) {
-    InputEvents events(changes);
+    InputEvents events(changes), none;
     AudioPort64 in(2, kBlock), out(2, kBlock);
     in.Channel(0)[0] = 1.0;
     OutputEvents pushed;
     clap_process process = MakeProcess(kBlock, in, out, events, pushed);
+    plugin->process(plugin.Get(), &process);
+    process = MakeProcess(kBlock, in, out, none, pushed);
     plugin->process(plugin.Get(), &process);
     return tail->get(plugin.Get());
   };
