@@ -19,6 +19,9 @@ void FileSelector::OnMouseUp(int, int, IMouseMod) {
 
 void FileSelector::OnFilePromptDone(const char* path, bool unavailable) {
   mPicks->OnResponseFilePicked(path, unavailable);
+  // The parameter stayed pressed while the chooser was open, and the editor's tick has shown
+  // that on the button since: the release is reported now.
+  mValue.Set(0.0);
   ReportRelease();
 }
 

@@ -351,6 +351,11 @@ TEST_F(PluginWindow, FilesAreReadWithoutTheHostsMainThreadCallback) {
   load("exit 0", kMeasurement.c_str());
   expectShown(WithPath(defaults, kMeasurement), "the picked measurement");
   RasterWritePNG(*driver.Capture(editor), TestOutputPath("plugin-window-loaded.png").c_str());
+  // A chooser open while the editor ticks, as a person choosing a file keeps it: LOAD shows
+  // pressed meanwhile and is released once the file is picked.
+  load("/bin/sleep 0.5", kMeasurement.c_str());
+  expectShown(WithPath(defaults, kMeasurement), "a measurement picked after a while");
+  EXPECT_EQ(Value(ParamId::kFreqResponse), 0.0) << "LOAD stayed pressed";
 
   const std::vector<uint8_t> missing = WithPath(defaults, "/nonexistent/response.csv");
   InputStream stream(missing);
