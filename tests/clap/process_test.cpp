@@ -61,6 +61,18 @@ TEST(ClapProcess, FirstEventPastTheBlockEndsTheWalk) {
   EXPECT_FALSE(static_cast<IBoolParam*>(f.spy->Param(kSpySwitch))->Bool());
 }
 
+TEST(ClapProcess, AnEventBeforeTheOneAheadOfItAppliesWhereTheAudioStands) {
+  SpyFixture f;
+  ASSERT_TRUE(f.Ready());
+  Block block(8);
+  block.events.Add(ParamValueEvent(5, kSpyGain, 0.75));
+  block.events.Add(ParamValueEvent(2, kSpyFreq, 0.5)); // out of order
+  block.Run(f.plugin);
+  EXPECT_EQ(f.spy->calls, (Calls{"ProcessDoubleReplacing(5)", "OnParamChange(1)",
+                                 "OnParamChange(2)", "ProcessDoubleReplacing(3)"}));
+  EXPECT_TRUE(f.host.Logged(CLAP_LOG_HOST_MISBEHAVING, "event at 2 after one at 5"));
+}
+
 TEST(ClapProcess, SkipsForeignSpacesShortHeadersAndUnknownIds) {
   SpyFixture f;
   ASSERT_TRUE(f.Ready());
