@@ -58,3 +58,15 @@ const clap_plugin_factory* LoadClapFactory(const char* path, std::string* error)
   }
   return static_cast<const clap_plugin_factory*>(factory);
 }
+
+const clap_plugin* CreateStartedPlugin(const clap_plugin_factory* factory, const clap_host* host,
+                                       const char* id, const std::string& path,
+                                       std::string& error) {
+  const clap_plugin* plugin = factory->create_plugin(factory, host, id);
+  if (plugin && plugin->init(plugin))
+    return plugin;
+  error = path + " offers no " + id + " that starts";
+  if (plugin)
+    plugin->destroy(plugin);
+  return nullptr;
+}

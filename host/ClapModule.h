@@ -12,3 +12,7 @@ const clap_plugin_entry* LoadClapEntry(const char* path, std::string* error = nu
 // The factory through entry init and get_factory("clap.plugin-factory"); null when refused, with
 // the reason as above.
 const clap_plugin_factory* LoadClapFactory(const char* path, std::string* error = nullptr);
+// An instance of the plug-in id from factory, created for host and initialised; null when
+// refused, with the reason in error (naming path).
+const clap_plugin* CreateStartedPlugin(const clap_plugin_factory* factory, const clap_host* host,
+                                       const char* id, const std::string& path, std::string& error);

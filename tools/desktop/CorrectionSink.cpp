@@ -330,13 +330,9 @@ void CorrectionSink::Reactivate(double rate, uint32_t maxFrames) {
   if (maxFrames == 0)
     maxFrames = 8192;
   TakeFromAudio();
-  const clap_plugin* plugin = mPlugin.Get();
-  if (mProcessing)
-    plugin->stop_processing(plugin);
-  if (mActive)
-    plugin->deactivate(plugin);
-  mProcessing = false;
+  StopPlugin();
   mSilentInput.assign(maxFrames, 0.0f);
+  const clap_plugin* plugin = mPlugin.Get();
   mActive = plugin->activate(plugin, rate, 1, maxFrames);
   mActiveRate = mActive ? rate : 0.0;
   mActiveMaxFrames = mActive ? maxFrames : 0;
@@ -347,6 +343,12 @@ void CorrectionSink::Reactivate(double rate, uint32_t maxFrames) {
 
 void CorrectionSink::Deactivate() {
   TakeFromAudio();
+  StopPlugin();
+  mOwner.store(kFree, std::memory_order_release);
+}
+
+// Main thread, owning the plug-in.
+void CorrectionSink::StopPlugin() {
   const clap_plugin* plugin = mPlugin.Get();
   if (mProcessing)
     plugin->stop_processing(plugin);
@@ -354,5 +356,4 @@ void CorrectionSink::Deactivate() {
     plugin->deactivate(plugin);
   mProcessing = false;
   mActive = false;
-  mOwner.store(kFree, std::memory_order_release);
 }

@@ -67,6 +67,7 @@ private:
   void ServeAudioRequests();
   void TakeFromAudio();
   void Reactivate(double rate, uint32_t maxFrames);
+  void StopPlugin();
   void Silence(float* const out[2], uint32_t frames);
   static bool PushEvent(const clap_output_events* list, const clap_event_header* event);
 

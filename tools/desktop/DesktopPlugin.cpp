@@ -76,14 +76,9 @@ bool DesktopPlugin::Load(const std::string& path, std::string& error) {
   if (!factory)
     return false;
   mEntry = LoadClapEntry(path.c_str());
-  mPlugin = factory->create_plugin(factory, &mHost, kProductId);
-  if (!mPlugin || !mPlugin->init(mPlugin)) {
-    error = path + " offers no " + kProductId + " that starts";
-    if (mPlugin)
-      mPlugin->destroy(mPlugin);
-    mPlugin = nullptr;
+  mPlugin = CreateStartedPlugin(factory, &mHost, kProductId, path, error);
+  if (!mPlugin)
     return false;
-  }
   auto extension = [this](const char* id) { return mPlugin->get_extension(mPlugin, id); };
   mState = static_cast<const clap_plugin_state*>(extension(CLAP_EXT_STATE));
   mParams = static_cast<const clap_plugin_params*>(extension(CLAP_EXT_PARAMS));

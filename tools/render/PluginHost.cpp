@@ -107,14 +107,9 @@ bool PluginHost::Load(const std::string& path, std::string& error) {
   if (!factory)
     return false;
   mEntry = LoadClapEntry(path.c_str());
-  mPlugin = factory->create_plugin(factory, mHost.Get(), kProductId);
-  if (!mPlugin || !mPlugin->init(mPlugin)) {
-    error = path + " offers no " + kProductId + " that starts";
-    if (mPlugin)
-      mPlugin->destroy(mPlugin);
-    mPlugin = nullptr;
+  mPlugin = CreateStartedPlugin(factory, mHost.Get(), kProductId, path, error);
+  if (!mPlugin)
     return false;
-  }
   RunMainThreadCallback();
   mParamsExt =
       static_cast<const clap_plugin_params*>(mPlugin->get_extension(mPlugin, CLAP_EXT_PARAMS));
