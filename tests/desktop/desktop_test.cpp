@@ -363,6 +363,42 @@ TEST_F(Desktop, KeepsWhatItCannotLoadAndWaitsForAMissingDevice) {
   EXPECT_EQ(Report()["device present"], "no");
 }
 
+// Last of the graph's tests: it leaves the graph at another rate for a moment.
+TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
+  Running quillmoor(Quillmoor({"--background"}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+  auto settings = [](const std::string& key, const std::string& value) {
+    RunProgram({"pw-metadata", "-n", "settings", "0", key, value});
+  };
+  auto playedAt = [&](const std::string& file) {
+    const unsigned long before = std::stoul(Report()["cycles"]);
+    EXPECT_EQ(RunProgram({"pw-play", "--target", "quillmoor", file}).status, 0);
+    auto status = Report();
+    EXPECT_GT(std::stoul(status["cycles"]), before) << "nothing reached the plug-in";
+    return status;
+  };
+  settings("clock.force-quantum", "256");
+  EXPECT_EQ(playedAt(noise)["quantum"], "256");
+  settings("clock.force-quantum", "2048");
+  auto status = playedAt(noise);
+  EXPECT_EQ(status["quantum"], "2048");
+  EXPECT_GE(std::stoul(status["max block"]), 2048u);
+
+  const std::string noise44 = config + "/noise44.wav";
+  RunProgram({"sox", noise, "-r", "44100", noise44});
+  settings("clock.allowed-rates", "[ 44100 48000 ]");
+  settings("clock.force-rate", "44100");
+  Sleep(300);
+  status = playedAt(noise44);
+  EXPECT_EQ(status["rate"], "44100") << "not re-activated at the graph's new rate";
+  settings("clock.force-rate", "0");
+  settings("clock.allowed-rates", "[ 48000 ]");
+  settings("clock.force-quantum", "0");
+  quillmoor.Signal(SIGTERM);
+  EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
+  EXPECT_EQ(quillmoor.Err(), "");
+}
+
 TEST(DeviceStateFileName, NoDeviceNameLeavesTheFolderOrSharesAFile) {
   struct Case {
     std::string device, file;
