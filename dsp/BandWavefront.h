@@ -195,15 +195,24 @@ template <int N, int G, int S> struct Layout {
 
 template <int G> struct WideBand { Wide<G> b0, b1, b2, a0, a1, a2; };
 
+// part(0) to part(G - 1) side by side, joined in registers: a vector written lane by lane in
+// memory and then read whole waits until the stores are done.
+template <int G, class Part> [[gnu::always_inline]] inline Wide<G> Concat(Part&& part) {
+  if constexpr (G == 1) {
+    return part(0);
+  } else if constexpr (G == 2) {
+    return __builtin_shufflevector(part(0), part(1), 0, 1, 2, 3);
+  } else {
+    static_assert(G == 4, "two, four or eight lanes");
+    const Wide<2> low = __builtin_shufflevector(part(0), part(1), 0, 1, 2, 3);
+    const Wide<2> high = __builtin_shufflevector(part(2), part(3), 0, 1, 2, 3);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+  }
+}
+
 template <int G>
 inline Wide<G> Lanes(const StereoBand* s, int p, int nVectors, Stereo StereoBand::*field) {
-  Wide<G> v;
-  for (int g = 0; g < G; ++g) {
-    const Stereo& x = s[p + g * nVectors].*field;
-    v[2 * g] = x[0];
-    v[2 * g + 1] = x[1];
-  }
-  return v;
+  return Concat<G>([&](int g) { return s[p + g * nVectors].*field; });
 }
 
 template <int G> [[gnu::always_inline]] inline Stereo GroupOf(const Wide<G>& v, int g) {
@@ -242,38 +251,33 @@ template <int N, int G, int S> struct Rings {
 
   // What band k wrote at step t.
   Stereo Get(int k, int t) const { return GroupOf<G>(r[k % P + 1][Mod(t, R)], k / P); }
-  void Set(int k, int t, Stereo value) { SetGroup(r[k % P + 1][Mod(t, R)], k / P, value); }
   // What band k read at step t + S.
   Stereo Before(int k, int t) const {
     return k % P == 0 ? GroupOf<G>(r[0][Mod(t, R)], k / P) : Get(k - 1, t);
   }
-  void SetFeed(int g, int t, Stereo value) { SetGroup(r[0][Mod(t, R)], g, value); }
-
-private:
-  static void SetGroup(Wide<G>& v, int g, Stereo value) {
-    v[2 * g] = value[0];
-    v[2 * g + 1] = value[1];
-  }
 };
 
 // After step t0 - 1 band k has done sample t0 - 1 - S k. Its ring holds its own last two
-// outputs and, S steps older, the last two inputs of band k + 1; x first, so that with S = 1 the
-// slot they share holds y2, which for a started band is the same value.
+// outputs (j = 1, 2 steps back) and, S steps older, the last two inputs of band k + 1; with S = 1
+// the slot they share holds y2, which for a started band is the same value as that x1.
 template <int N, int G, int S>
 inline void ToRings(const StereoBand* s, int t0, Rings<N, G, S>& rings) {
   using L = Layout<N, G, S>;
-  for (int k = 0; k < L::kBands; ++k) {
-    const Stereo x1 = k + 1 < L::kBands ? s[k + 1].x1 : Splat(0.0);
-    const Stereo x2 = k + 1 < L::kBands ? s[k + 1].x2 : Splat(0.0);
-    rings.Set(k, t0 - 1 - S, x1);
-    rings.Set(k, t0 - 2 - S, x2);
-    rings.Set(k, t0 - 1, s[k].y1);
-    rings.Set(k, t0 - 2, s[k].y2);
+  constexpr int P = L::kVectors;
+  const auto held = [&](int k, int j) {
+    if (j <= 2)
+      return j == 1 ? s[k].y1 : s[k].y2;
+    if (k + 1 == L::kBands)
+      return Splat(0.0);
+    return j - S == 1 ? s[k + 1].x1 : s[k + 1].x2;
+  };
+  for (int j = 1; j <= L::kRing; ++j) {
+    for (int p = 0; p < P; ++p)
+      rings.r[p + 1][Mod(t0 - j, L::kRing)] = Concat<G>([&](int g) { return held(p + g * P, j); });
   }
-  for (int g = 0; g < G; ++g) {
-    rings.SetFeed(g, t0 - 1 - S, s[g * L::kVectors].x1);
-    rings.SetFeed(g, t0 - 2 - S, s[g * L::kVectors].x2);
-  }
+  for (int j = 1; j <= 2; ++j)
+    rings.r[0][Mod(t0 - j - S, L::kRing)] =
+        Concat<G>([&](int g) { return j == 1 ? s[g * P].x1 : s[g * P].x2; });
 }
 
 template <int N, int G, int S>

@@ -330,16 +330,21 @@ public:
   // neighbours. Also the spread, slowest over fastest repetition.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool timing = run.run_type == Run::RT_Iteration;
-      if (run.error_occurred || !timing)
+      const bool iteration = run.run_type == Run::RT_Iteration;
+      if (run.error_occurred ||
+          !(iteration || run.aggregate_name == "min" || run.aggregate_name == "max"))
         continue;
       const std::string& name = run.run_name.function_name;
       const double ns = run.GetAdjustedCPUTime() / UnitsPerIteration()[name];
-      const auto [entry, added] = nsPerUnit.emplace(name, ns);
-      if (!added)
-        entry->second = std::min(entry->second, ns);
-      auto& slowest = slowestPerUnit[name];
-      slowest = std::max(slowest, ns);
+      if (iteration || run.aggregate_name == "min") {
+        const auto [entry, added] = nsPerUnit.emplace(name, ns);
+        if (!added)
+          entry->second = std::min(entry->second, ns);
+      }
+      if (iteration || run.aggregate_name == "max") {
+        auto& slowest = slowestPerUnit[name];
+        slowest = std::max(slowest, ns);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -430,6 +435,12 @@ int main(int argc, char** argv) {
   }
   if (!peer.empty())
     add("peer, 32-bit", kBlock, BM_Peer, peer);
+  for (benchmark::internal::Benchmark* run : runs) {
+    run->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    run->ComputeStatistics(
+        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+  }
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(reporter);
