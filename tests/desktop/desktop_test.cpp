@@ -280,6 +280,7 @@ TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f3_btn"), "OFF");
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f2_btn"), "OFF");
+  EXPECT_EQ(quillmoor.Err(), "");
 }
 
 TEST_F(Desktop, FailuresSayWhatIsWrongInOneLine) {
