@@ -79,6 +79,36 @@ TEST(EditorFileChooser, ChosenFileIsLoadedAndReportedInItsOwnGesture) {
   EXPECT_NE(args.find("*.csv *.txt"), std::string::npos) << "not filtered to csv and txt: " << args;
 }
 
+// A person takes longer than one of the editor's ticks to choose: the ticks that bring the
+// controls up to date from the plug-in run while the prompt is open.
+TEST(EditorFileChooser, TicksWhileTheChooserIsOpenStillEndInTheRelease) {
+  ChooserPath chooser;
+  chooser.AddChooser("zenity",
+                     "until [ -e '" + chooser.File("go") + "' ]; do /bin/sleep 0.01; done; exit 0",
+                     kMeasurement.c_str());
+  EditorInstance e;
+  ClickSelector(e);
+  EXPECT_EQ(e.Flush(), kPress);
+  for (int i = 0; i < 2000 && chooser.Read("pid").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(chooser.ChooserPid(), 0) << "the chooser did not start";
+  for (int tick = 0; tick < 3; ++tick) {
+    e.graphics->PollFilePrompt();
+    e.RunMainThreadCallback();
+  }
+  EXPECT_TRUE(e.Flush().empty()) << "reported while the chooser is open";
+  std::ofstream(chooser.File("go")).close();
+  EXPECT_EQ(WaitForRelease(e), kRelease);
+  EXPECT_EQ(e.Path(), kMeasurement);
+  e.RunMainThreadCallback();
+  EXPECT_EQ(e.plug.GetParam(int(ParamId::kFreqResponse))->GetNormalized(), 0.0);
+  for (int i = 0; i < e.graphics->GetNControls(); ++i) {
+    if (e.graphics->GetControl(i)->GetParamIdx() == int(ParamId::kFreqResponse)) {
+      EXPECT_EQ(e.graphics->GetControl(i)->GetValue(), 0.0) << "the button is still drawn pressed";
+    }
+  }
+}
+
 TEST(EditorFileChooser, NothingChosenKeepsThePathAndStillReleases) {
   const struct {
     const char* what;
