@@ -51,20 +51,39 @@ void QuillmoorPlugin::DesignPendingBands() {
   mBandsToDesign = 0;
 }
 
-// Band k's settings are the values applied to the DSP state, so that the order in which they
-// arrive does not matter and none the main thread has not yet handed over slips in.
-void QuillmoorPlugin::RedesignBand(int k) {
-  BandFilter& band = mBands[k];
+namespace {
+
+// Band k's settings from value(id), then its coefficients: one design for the audio's records and
+// the editor's copies.
+template <class Value> void DesignBand(BandFilter& band, int k, Value value) {
   const int values = kParamBandValues + k * kValuesPerBand;
-  band.frequency = GetDspValue(values);
-  band.gain = GetDspValue(values + 1);
-  band.Q = GetDspValue(values + 2);
+  band.frequency = value(values);
+  band.gain = value(values + 1);
+  band.Q = value(values + 2);
   if (k == 0)
-    band.type = Band1Type(GetDspValue(kParamTypeBand1) != 0.0);
+    band.type = Band1Type(value(kParamTypeBand1) != 0.0);
   if (k == kNumBands - 1)
-    band.type = Band12Type(GetDspValue(kParamTypeBand12) != 0.0);
+    band.type = Band12Type(value(kParamTypeBand12) != 0.0);
   UpdateCoefficients(band);
+}
+
+} // namespace
+
+// The values applied to the DSP state, so that the order in which they arrive does not matter
+// and none the main thread has not yet handed over slips in.
+void QuillmoorPlugin::RedesignBand(int k) {
+  DesignBand(mBands[k], k, [this](int paramIdx) { return GetDspValue(paramIdx); });
   NoteTailChanged();
+}
+
+// The parameters the editor shows.
+void QuillmoorPlugin::RedesignShownBand(int k) {
+  BandFilter& band = mShownBands[k];
+  // Until activate the bands are designed for the records' own rate, as the audio's are.
+  if (GetFlags() & kPlugSampleRateSet)
+    band.sampleRate = GetSampleRate();
+  DesignBand(band, k, [this](int paramIdx) { return GetParam(paramIdx)->GetPlain(); });
+  mGraphBands[k].Publish(band);
 }
 
 void QuillmoorPlugin::NoteMainThreadWork(int paramIdx) {

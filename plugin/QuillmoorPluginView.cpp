@@ -3,7 +3,6 @@
 // model. No control is touched anywhere else, so a new control needs no real-time knowledge.
 #include "plugin/QuillmoorPlugin.h"
 
-#include "dsp/BandTypes.h"
 #include "framework/IParam.h"
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
@@ -77,24 +76,6 @@ bool QuillmoorPlugin::ShownByGraph(int paramIdx) {
   default: // the file triggers and the separator: their work shows through the model
     return false;
   }
-}
-
-// The same design as the audio thread's, from the parameters the editor shows.
-void QuillmoorPlugin::RedesignShownBand(int k) {
-  BandFilter& band = mShownBands[k];
-  const int values = kParamBandValues + k * kValuesPerBand;
-  // Until activate the bands are designed for the records' own rate, as the audio's are.
-  if (GetFlags() & kPlugSampleRateSet)
-    band.sampleRate = GetSampleRate();
-  band.frequency = DoubleValue(values);
-  band.gain = DoubleValue(values + 1);
-  band.Q = DoubleValue(values + 2);
-  if (k == 0)
-    band.type = Band1Type(BoolValue(kParamTypeBand1));
-  if (k == kNumBands - 1)
-    band.type = Band12Type(BoolValue(kParamTypeBand12));
-  UpdateCoefficients(band);
-  mGraphBands[k].Publish(band);
 }
 
 void QuillmoorPlugin::ShowBandValue(int slot, double value) {
