@@ -120,6 +120,7 @@ void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_v
   NoteMainThreadWork(paramIdx);
   // The editor shows it on its own tick.
   MarkParamChanged(paramIdx);
+  MarkControlsStale(paramIdx);
 }
 
 // ---- Audio ----

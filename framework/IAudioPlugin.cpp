@@ -128,6 +128,8 @@ void IAudioPlugin::EndParamBatch() {
 void IAudioPlugin::ApplyQueuedParamChanges() {
   mDspQueue.Drain([this](const ParamChangeQueue::Change& change) {
     // Set again: a host event may have changed the value since, and the last one applied holds.
+    // The controls are not told: the value is the editor's own, or the host event that came
+    // between has told them to show the parameter's value when the editor next looks.
     mParams.Get(change.paramIdx)->SetPlain(change.plain);
     ApplyToDsp(change.paramIdx, change.plain);
     mChangedParams.Raise(change.paramIdx);
@@ -178,10 +180,11 @@ void IAudioPlugin::ShowChangedParams() {
   if (!mGraphics)
     return;
   for (int i = 0; i < NParams(); ++i) {
-    if (!mChangedParams.Take(i))
-      continue;
-    mGraphics->SetParameterFromPlug(i, mParams.Get(i)->GetNormalized(), true);
-    OnParamShown(i);
+    // A control the user moves keeps its own value: only another's change is pushed to it.
+    if (mStaleControls.Take(i))
+      mGraphics->SetParameterFromPlug(i, mParams.Get(i)->GetNormalized(), true);
+    if (mChangedParams.Take(i))
+      OnParamShown(i);
   }
 }
 

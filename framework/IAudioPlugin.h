@@ -226,9 +226,14 @@ public:
   void SetDspOnAudioThread(bool onAudioThread);
   // Any thread: the parameter changed, for the main thread to show; the main thread takes it.
   void MarkParamChanged(int paramIdx) { mChangedParams.Raise(paramIdx); }
+  // Any thread: changed by another than the editor's controls (the host, a correction), so the
+  // controls bound to it are brought to its value; never for the controls' own edits, which
+  // may hold a value of their own until their gesture ends.
+  void MarkControlsStale(int paramIdx) { mStaleControls.Raise(paramIdx); }
   void MarkAllParamsChanged();
-  // Main thread: every parameter flagged as changed to the controls bound to it, then
-  // OnParamShown; nothing (and the flags stay) while no editor is attached.
+  // Main thread: the controls of every parameter flagged as stale brought to its value, then
+  // OnParamShown for every one flagged as changed; nothing (and the flags stay) while no editor
+  // is attached.
   void ShowChangedParams();
 
   // Presets and state chunks; main thread, lock held (or construction).
@@ -336,6 +341,7 @@ private:
   ParamChangeQueue mDspQueue;
   double mDspValues[ParamFlags::kMaxParams] = {};
   ParamFlags mChangedParams;
+  ParamFlags mStaleControls;
   bool mDspOnAudioThread = false;
   int mBatchDepth = 0;
   bool mPublishWaiting = false;

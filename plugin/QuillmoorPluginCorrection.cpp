@@ -85,6 +85,8 @@ void QuillmoorPlugin::ApplyBandPlan(const BandPlan& plan) {
     BeginParamGesture(paramIdx, false);
     SetParamFromEditor(paramIdx, normalized);
     EndParamGesture(paramIdx, false);
+    // No control made this change: they follow it.
+    MarkControlsStale(paramIdx);
   };
   const auto plain = [&](int paramIdx, double value) {
     change(paramIdx, GetParam(paramIdx)->ToNormalized(value));

@@ -50,10 +50,13 @@ void ClickSelector(EditorInstance& e, IMouseMod mod = IMouseMod(true)) {
   e.graphics->OnMouseUp(kButtonX, kButtonY, mod);
 }
 
-// The window's timer until the selector reports; then the host's main-thread callback.
+// The window's timer, its main-thread work included, until the selector reports; then the host's
+// main-thread callback.
 std::vector<std::string> WaitForRelease(EditorInstance& e) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
+    // The main-thread work of the tick before: the editor is refreshed while the chooser is open.
+    e.plug.OnEditorTick();
     e.graphics->PollFilePrompt();
     std::vector<std::string> events = e.Flush();
     if (!events.empty()) {
