@@ -55,26 +55,28 @@ foreach(object IN LISTS OBJECTS)
     continue()
   endif()
   # In 64-bit code EVEX encodings start with the byte 62 and VEX ones with c4 or c5; the raw bytes,
-  # one instruction a line, tell them apart where AT&T mnemonics do not (the VEX and EVEX vdivpd
-  # read the same). Registers only AVX-512 has (%zmm, masks) or only AVX has (%ymm) count too.
-  set(line_start "\n[ ]+[0-9a-f]+:\t")
-  string(REGEX MATCHALL "${line_start}62 [^\n]*|[^\n]*%(zmm[0-9]+|k[0-7])[^\n]*" evex "${code}")
-  set(above "${evex}")
+  # one instruction a line after the address's tab, tell them apart where AT&T mnemonics do not
+  # (the VEX and EVEX vdivpd read the same). Registers only AVX-512 has (%zmm, masks) or only AVX
+  # has (%ymm) count too. Plain searches: a regular expression over the whole listing takes
+  # minutes on an instrumented object.
+  set(markers ":\t62 " "%zmm" "%k")
   set(set_name "AVX-512")
   if(kernel STREQUAL "BandCascadeAvx2")
     math(EXPR checked_avx2 "${checked_avx2} + 1")
   else()
     math(EXPR checked_sse2 "${checked_sse2} + 1")
-    string(REGEX MATCHALL "${line_start}(c4|c5) [^\n]*|[^\n]*%ymm[0-9]+[^\n]*" vex "${code}")
-    list(APPEND above ${vex})
+    list(APPEND markers ":\tc4 " ":\tc5 " "%ymm")
     set(set_name "AVX or AVX-512")
   endif()
-  list(LENGTH above above_count)
-  if(above_count GREATER 0)
-    list(GET above 0 first)
-    string(STRIP "${first}" first)
-    list(APPEND failures "${object}: ${above_count} ${set_name} instructions, first: ${first}")
-  endif()
+  foreach(marker IN LISTS markers)
+    string(FIND "${code}" "${marker}" at)
+    if(at GREATER_EQUAL 0)
+      string(SUBSTRING "${code}" ${at} 80 first)
+      string(REGEX REPLACE "\n.*" "" first "${first}")
+      list(APPEND failures "${object}: ${set_name} instructions, the first at: ${first}")
+      break()
+    endif()
+  endforeach()
 endforeach()
 
 if(checked_avx512 EQUAL 0 OR checked_avx2 EQUAL 0 OR checked_sse2 EQUAL 0)
