@@ -57,7 +57,7 @@ protected:
     noise = config + "/noise.wav";
     // Whole quanta up to the largest: pw-play leaves out the rest of a last, partial one.
     WriteNoise(noise, 9 * 8192, 0.25f);
-    SetDefault("test_headphones");
+    ASSERT_TRUE(SetDefault("test_headphones"));
   }
   void TearDown() override { RunProgram({kDesktop, "--quit"}, env); }
 
@@ -99,9 +99,17 @@ protected:
         },
         timeoutMs);
   }
-  void SetDefault(const std::string& device) {
+  // The user's choice of default, and WirePlumber's answer to it: true once the graph's default
+  // sink is device.
+  bool SetDefault(const std::string& device) {
     RunProgram({"pw-metadata", "0", "default.configured.audio.sink",
                 "{ \"name\": \"" + device + "\" }", "Spa:String:JSON"});
+    return WaitUntil(
+        [&] {
+          const Finished shown = RunProgram({"pw-metadata", "0", "default.audio.sink"});
+          return shown.out.find("\"name\":\"" + device + "\"") != std::string::npos;
+        },
+        10000);
   }
   // Plays the noise into the Quillmoor sink and records what reaches device.
   std::vector<float> PlayAndRecord(const std::string& device) {
@@ -183,8 +191,8 @@ TEST_F(Desktop, EachDeviceKeepsItsCorrectionAcrossSwitchesAndRestarts) {
     ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
     EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_headphones")) - input, -6.0, 0.05);
 
+    ASSERT_TRUE(SetDefault("test_speakers")) << "WirePlumber did not take the new default";
     const auto start = std::chrono::steady_clock::now();
-    SetDefault("test_speakers");
     ASSERT_TRUE(WaitForDevice("test_speakers")) << quillmoor.Err();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
@@ -200,7 +208,7 @@ TEST_F(Desktop, EachDeviceKeepsItsCorrectionAcrossSwitchesAndRestarts) {
   Running again(Quillmoor({"--background"}), env);
   ASSERT_TRUE(WaitForDevice("test_speakers")) << again.Err();
   EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_speakers")) - input, -12.0, 0.05);
-  SetDefault("test_headphones");
+  ASSERT_TRUE(SetDefault("test_headphones"));
   ASSERT_TRUE(WaitForDevice("test_headphones")) << again.Err();
   EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_headphones")) - input, -6.0, 0.05);
 }
