@@ -159,10 +159,11 @@ template <class B> void GainOnly(const B& io) {
 template <int N, int S, class B>
 inline void RampSteps(StereoBand* s, const B& io, int tBegin, int tEnd) {
   for (int t = tBegin; t < tEnd; ++t) {
-    for (int k = N - 1; k >= 0; --k) {
+    // The bands whose sample t - S k lies in the block.
+    const int last = t / S < N - 1 ? t / S : N - 1;
+    const int first = t - io.nFrames < 0 ? 0 : (t - io.nFrames) / S + 1;
+    for (int k = last; k >= first; --k) {
       const int i = t - S * k;
-      if (i < 0 || i >= io.nFrames)
-        continue;
       Stereo x;
       if (k == 0)
         x = io.Input(i);
