@@ -221,6 +221,9 @@ TEST(EditorFileChooser, ChooserStillOpenIsEndedWithTheEditor) {
     EXPECT_EQ(e.Flush(), kRelease) << "closing the editor completes the release as a cancel";
     EXPECT_EQ(e.Path(), "");
     EXPECT_FALSE(Running(pid)) << "the chooser outlived the editor";
+    // Not ours to reap: the child ends a scheduling slice after the signal.
+    for (int i = 0; i < 1000 && Running(child); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(Running(child)) << "the chooser's child outlived the editor";
 
     ClickSelector(e);
