@@ -26,8 +26,6 @@ void FileSelector::OnFilePromptDone(const char* path, bool unavailable) {
 }
 
 void FileSelector::ReportRelease() {
-  // A tick while the prompt was open showed the press the plug-in still held.
-  mValue.Set(0.0);
   if (mInMouseUp) {
     SetDirty(true);
     return;
