@@ -111,12 +111,28 @@ protected:
         },
         10000);
   }
+  // Both of device's monitor ports feed pw-record.
+  static bool RecorderLinked(const std::string& device) {
+    std::istringstream lines(RunProgram({"pw-link", "-l"}).out);
+    std::string line, port;
+    int linked = 0;
+    while (std::getline(lines, line)) {
+      if (line.empty() || line[0] != ' ')
+        port = line;
+      else if (line.find("|-> pw-record:input_F") != std::string::npos &&
+               (port == device + ":monitor_FL" || port == device + ":monitor_FR"))
+        ++linked;
+    }
+    return linked >= 2;
+  }
   // Plays the noise into the Quillmoor sink and records what reaches device.
   std::vector<float> PlayAndRecord(const std::string& device) {
     const std::string recording = config + "/recorded-" + device + ".wav";
     Running recorder({"pw-record", "--target", device, "-P", "{ stream.capture.sink = true }",
                       "--format", "f32", "--rate", "48000", "--channels", "2", recording});
-    Sleep(500);
+    // Playing before the recorder hears the device would cut the recording's start.
+    EXPECT_TRUE(WaitUntil([&] { return RecorderLinked(device); }, 10000))
+        << "pw-record was never linked to " << device << "'s monitor";
     const Finished played = RunProgram({"pw-play", "--target", "quillmoor", noise});
     EXPECT_EQ(played.status, 0) << played.err;
     Sleep(400);
@@ -281,9 +297,23 @@ TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   EXPECT_EQ(RunProgram({kDesktop, "--show"}, env).status, 0);
   EXPECT_TRUE(WaitUntil(mapped, 3000)) << "--show did not show the window again";
 
-  // A change still waiting to be written when SIGTERM comes is written on the way out.
+  // A change still waiting to be written when SIGTERM comes is written on the way out. The
+  // signal follows as soon as the window shows band 3's key switched, which tells that the click
+  // has reached the program, however long a loaded machine takes to deliver it.
+  auto band3Key = [&](const RasterBitmap& shot) {
+    std::vector<uint32_t> pixels;
+    for (int y = 646 / 2; y < (646 + 36) / 2; ++y)
+      for (int x = (54 + 2 * 114) / 2; x < (54 + 2 * 114 + 88) / 2; ++x)
+        pixels.push_back(shot.GetBits()[size_t(y) * size_t(shot.GetRowSpan()) + size_t(x)] &
+                         0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<uint32_t> keyOn = band3Key(*picture);
+  ASSERT_TRUE(WaitUntil([&] { return band3Key(*driver.Capture(window)) == keyOn; }, 3000))
+      << "the shown window does not show band 3's key as at the start";
   driver.Click(window, (54 + 2 * 114 + 44) / 2, (646 + 18) / 2);
-  Sleep(120);
+  ASSERT_TRUE(WaitUntil([&] { return band3Key(*driver.Capture(window)) != keyOn; }, 5000))
+      << "the click on band 3's key did not reach the window";
   quillmoor.Signal(SIGTERM);
   EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f3_btn"), "OFF");
