@@ -38,7 +38,6 @@
 // Xlib's macros (None, Bool) would break the headers above, so its users come last.
 #include "tests/window/XDriver.h"
 
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -401,11 +400,7 @@ TEST_F(QtractorSmoke, EditsAndLoadSurviveSaveAndTheReopenedSessionIsUnmodified) 
 // told for its own frame: the editor draws at full scale and fills that frame exactly.
 TEST_F(QtractorSmoke, OnADenseDesktopTheEditorFillsQtractorsFrame) {
   Display* display = driver.GetDisplay();
-  const char resources[] = "Xft.dpi:\t192\n";
-  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
-                  int(sizeof resources - 1));
-  XSync(display, False);
+  driver.SetResources("Xft.dpi:\t192\n");
   Bytes state;
   {
     EditorInstance defaults;
@@ -413,8 +408,7 @@ TEST_F(QtractorSmoke, OnADenseDesktopTheEditorFillsQtractorsFrame) {
   }
   Window main = StartQtractor(WriteSession(state));
   Window editor = main ? OpenEditor(main, 2) : 0;
-  XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
-  XSync(display, False);
+  driver.SetResources(nullptr);
   ASSERT_NE(editor, 0u) << "Qtractor opened no editor";
   const XDriver::Size shown = driver.SizeOf(editor), frame = driver.SizeOf(editorFrame);
   EXPECT_EQ(shown.width, 1600);

@@ -1,6 +1,7 @@
 #include "tests/window/XDriver.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -102,6 +103,16 @@ std::string XDriver::NameOf(Window window) {
   if (name)
     XFree(name);
   return text;
+}
+
+void XDriver::SetResources(const char* resources) {
+  const Window root = DefaultRootWindow(mDisplay);
+  if (resources)
+    XChangeProperty(mDisplay, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), int(std::strlen(resources)));
+  else
+    XDeleteProperty(mDisplay, root, XA_RESOURCE_MANAGER);
+  Sync();
 }
 
 void XDriver::Activate(Window window) {

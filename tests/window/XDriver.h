@@ -34,6 +34,9 @@ public:
   // Gives window the keyboard and puts it above its siblings, as a window manager would on a
   // click into it.
   void Activate(Window window);
+  // The root window's X resources (RESOURCE_MANAGER, as xrdb sets them): the desktop's density
+  // for an editor whose host never calls set_scale. Null takes them away.
+  void SetResources(const char* resources);
   // Size of a window, {0, 0} when it does not exist.
   struct Size {
     int width, height;

@@ -23,11 +23,9 @@
 // Xlib's macros (None, Bool) would break the headers above, so its users come last.
 #include "tests/window/XDriver.h"
 
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -369,8 +367,6 @@ TEST_F(PluginWindow, FilesAreReadWithoutTheHostsMainThreadCallback) {
 // desktop's density: Xft.dpi of the X resources, else GDK_SCALE or QT_SCALE_FACTOR. A set_scale
 // that comes later still wins.
 TEST_F(PluginWindow, WithoutSetScaleTheDesktopsDensityChoosesTheSize) {
-  Display* display = driver.GetDisplay();
-  const Window root = DefaultRootWindow(display);
   const struct {
     const char* resources; // null: the root window has none
     const char* gdkScale;
@@ -389,13 +385,7 @@ TEST_F(PluginWindow, WithoutSetScaleTheDesktopsDensityChoosesTheSize) {
     SCOPED_TRACE(std::string(c.resources ? c.resources : "no resources") +
                  " GDK_SCALE=" + (c.gdkScale ? c.gdkScale : "-") +
                  " QT_SCALE_FACTOR=" + (c.qtScaleFactor ? c.qtScaleFactor : "-"));
-    if (c.resources)
-      XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(c.resources),
-                      int(std::strlen(c.resources)));
-    else
-      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-    XSync(display, False);
+    driver.SetResources(c.resources);
     for (const auto& variable : {std::make_pair("GDK_SCALE", c.gdkScale),
                                  std::make_pair("QT_SCALE_FACTOR", c.qtScaleFactor)})
       variable.second ? setenv(variable.first, variable.second, 1) : unsetenv(variable.first);
@@ -413,23 +403,16 @@ TEST_F(PluginWindow, WithoutSetScaleTheDesktopsDensityChoosesTheSize) {
     EXPECT_EQ(width, c.width == 1600 ? 800u : 1600u) << "a later set_scale wins";
     freshGui->destroy(fresh.Get());
   }
-  XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-  XSync(display, False);
+  driver.SetResources(nullptr);
   unsetenv("GDK_SCALE");
   unsetenv("QT_SCALE_FACTOR");
 }
 
 // The window itself opens at the desktop's size when show comes without set_scale.
 TEST_F(PluginWindow, ShowWithoutSetScaleOpensAtTheDesktopsSize) {
-  Display* display = driver.GetDisplay();
-  const char resources[] = "Xft.dpi:\t192\n";
-  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
-                  int(sizeof resources - 1));
-  XSync(display, False);
+  driver.SetResources("Xft.dpi:\t192\n");
   Open(0.0);
-  XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
-  XSync(display, False);
+  driver.SetResources(nullptr);
   EXPECT_EQ(driver.SizeOf(editor).width, 1600);
   EXPECT_EQ(driver.SizeOf(editor).height, 1054);
   EditorInstance reference;
@@ -440,12 +423,7 @@ TEST_F(PluginWindow, ShowWithoutSetScaleOpensAtTheDesktopsSize) {
 // hears the half size while the editor draws the full one. A host that says its scale is told
 // the size of that scale.
 TEST_F(PluginWindow, AHostThatScalesTheSizeItselfIsToldTheHalfSize) {
-  Display* display = driver.GetDisplay();
-  const char resources[] = "Xft.dpi:\t192\n";
-  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
-                  int(sizeof resources - 1));
-  XSync(display, False);
+  driver.SetResources("Xft.dpi:\t192\n");
   for (const char* name : {"Qtractor", "Quillmoor test host"})
     for (bool setScale : {false, true}) {
       SCOPED_TRACE(std::string(name) + (setScale ? ", set_scale(2)" : ", no set_scale"));
@@ -467,8 +445,7 @@ TEST_F(PluginWindow, AHostThatScalesTheSizeItselfIsToldTheHalfSize) {
       EXPECT_EQ(height, half ? 527u : 1054u);
       freshGui->destroy(fresh.Get());
     }
-  XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
-  XSync(display, False);
+  driver.SetResources(nullptr);
 }
 
 TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
