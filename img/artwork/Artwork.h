@@ -3,6 +3,7 @@
 // frame's size; frames are stacked vertically into the image.
 
 #include "img/artwork/Canvas.h"
+#include "product/ProductIcon.h"
 
 struct ArtworkImage {
   const char* name; // file base name: "<name>@2x.png" at full scale, "<name>.png" at half
@@ -23,10 +24,6 @@ void PaintFaderHandle(Canvas& c, int frame);
 void PaintHighShelfSwitch(Canvas& c, int frame);
 void PaintBypassSwitch(Canvas& c, int frame);
 void PaintSplash(Canvas& c, int frame);
-
-constexpr int kKnobFrames = 60;
-// The desktop program's icon is the knob with its arc well lit, as the knob image draws it.
-constexpr int kIconKnobFrame = 45;
 
 // Shapes that reach below their control's frame, where the editor's text runs past the control:
 // the frame paints its part and the background the whole, so the two meet without a seam. (x, y)

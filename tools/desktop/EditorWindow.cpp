@@ -1,6 +1,7 @@
 #include "tools/desktop/EditorWindow.h"
 
 #include "img/BuiltInResources.h"
+#include "product/ProductIcon.h"
 #include "raster/RasterPNG.h"
 
 #include <X11/Xatom.h>
@@ -18,9 +19,6 @@ const char kTitle[] = "Quillmoor headphone correction";
 const int kStatusHeight = 22;
 const unsigned long kStatusBackground = 0x1c1e22;
 const unsigned long kStatusText = 0xc8ccd2;
-// The knob's frame with its arc well lit, at both scales: the window's icon.
-const int kIconFrame = 45;
-const int kKnobFrames = 60;
 
 const BuiltInResource* FindResource(const char* baseName) {
   for (size_t i = 0; i < kBuiltInResourceCount; ++i)
@@ -41,7 +39,7 @@ void AppendIcon(const char* baseName, std::vector<unsigned long>& icon) {
   const int side = strip->GetWidth();
   icon.push_back(unsigned(side));
   icon.push_back(unsigned(side));
-  const uint32_t* bits = strip->GetBits() + size_t(kIconFrame) * side * strip->GetRowSpan();
+  const uint32_t* bits = strip->GetBits() + size_t(kIconKnobFrame) * side * strip->GetRowSpan();
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
       icon.push_back(bits[size_t(y) * strip->GetRowSpan() + x]);
