@@ -164,6 +164,20 @@ protected:
     return "";
   }
 
+  // The pixels of a band's key (band 1 leftmost) in the half-scale editor.
+  static std::vector<uint32_t> BandKey(const RasterBitmap& shot, int band) {
+    std::vector<uint32_t> pixels;
+    const int left = 54 + (band - 1) * 114;
+    for (int y = 646 / 2; y < (646 + 36) / 2; ++y)
+      for (int x = left / 2; x < (left + 88) / 2; ++x)
+        pixels.push_back(shot.GetBits()[size_t(y) * size_t(shot.GetRowSpan()) + size_t(x)] &
+                         0xFFFFFF);
+    return pixels;
+  }
+  static void ClickBandKey(XDriver& driver, Window window, int band) {
+    driver.Click(window, (54 + (band - 1) * 114 + 44) / 2, (646 + 18) / 2);
+  }
+
   Env env;
   std::string config, folder, noise;
 };
@@ -276,8 +290,7 @@ TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   EXPECT_EQ(picture->GetWidth(), 800);
   RasterWritePNG(*picture, (kOutput + "/desktop-window.png").c_str());
 
-  // Band 2's key, at half scale.
-  driver.Click(window, (54 + 114 + 44) / 2, (646 + 18) / 2);
+  ClickBandKey(driver, window, 2);
   ASSERT_TRUE(
       WaitUntil([&] { return ParamText(DeviceFile("test_headphones"), "f2_btn") == "OFF"; }, 3000))
       << "the click did not reach the device's state file";
@@ -300,25 +313,91 @@ TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   // A change still waiting to be written when SIGTERM comes is written on the way out. The
   // signal follows as soon as the window shows band 3's key switched, which tells that the click
   // has reached the program, however long a loaded machine takes to deliver it.
-  auto band3Key = [&](const RasterBitmap& shot) {
-    std::vector<uint32_t> pixels;
-    for (int y = 646 / 2; y < (646 + 36) / 2; ++y)
-      for (int x = (54 + 2 * 114) / 2; x < (54 + 2 * 114 + 88) / 2; ++x)
-        pixels.push_back(shot.GetBits()[size_t(y) * size_t(shot.GetRowSpan()) + size_t(x)] &
-                         0xFFFFFF);
-    return pixels;
-  };
-  const std::vector<uint32_t> keyOn = band3Key(*picture);
-  ASSERT_TRUE(WaitUntil([&] { return band3Key(*driver.Capture(window)) == keyOn; }, 3000))
+  const std::vector<uint32_t> keyOn = BandKey(*picture, 3);
+  ASSERT_TRUE(WaitUntil([&] { return BandKey(*driver.Capture(window), 3) == keyOn; }, 3000))
       << "the shown window does not show band 3's key as at the start";
-  driver.Click(window, (54 + 2 * 114 + 44) / 2, (646 + 18) / 2);
-  ASSERT_TRUE(WaitUntil([&] { return band3Key(*driver.Capture(window)) != keyOn; }, 5000))
+  ClickBandKey(driver, window, 3);
+  ASSERT_TRUE(WaitUntil([&] { return BandKey(*driver.Capture(window), 3) != keyOn; }, 5000))
       << "the click on band 3's key did not reach the window";
   quillmoor.Signal(SIGTERM);
   EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f3_btn"), "OFF");
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f2_btn"), "OFF");
   EXPECT_EQ(quillmoor.Err(), "");
+}
+
+// An X server of the test's own, apart from the one the test runs under, so that it can go away.
+class LosableXServer {
+public:
+  explicit LosableXServer(const std::string& numberFile)
+      : mServer({"sh", "-c",
+                 "exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset >" +
+                     numberFile + " 2>/dev/null"}) {
+    WaitUntil(
+        [&] {
+          std::ifstream in(numberFile);
+          std::string number;
+          if (std::getline(in, number) && !in.eof() && !number.empty())
+            mName = ":" + number;
+          return !mName.empty();
+        },
+        20000);
+  }
+  const std::string& Name() const { return mName; }
+  void Kill() {
+    mServer.Signal(SIGKILL);
+    mServer.Wait();
+  }
+
+private:
+  Running mServer;
+  std::string mName;
+};
+
+TEST_F(Desktop, LosingTheXServerSavesTheLastChangeAndStopsForTheServiceToRestart) {
+  MakeState(DeviceFile("test_headphones"), {"f2Gain=6", "f3Gain=-6"});
+  LosableXServer server(config + "/display");
+  ASSERT_FALSE(server.Name().empty()) << "the second X server did not start";
+  env["DISPLAY"] = server.Name();
+  Running quillmoor(Quillmoor({}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+  {
+    const std::string testDisplay = std::getenv("DISPLAY");
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    XDriver driver;
+    setenv("DISPLAY", testDisplay.c_str(), 1);
+    ASSERT_TRUE(driver.Ready());
+    Window window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (window = driver.FindTopLevel("Quillmoor headphone correction")) != 0; },
+        5000));
+    std::vector<uint32_t> keyOn;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const auto shot = driver.Capture(window);
+          return shot && !(keyOn = BandKey(*shot, 2)).empty() && Report()["window"] == "shown";
+        },
+        5000));
+    ClickBandKey(driver, window, 2);
+    ASSERT_TRUE(WaitUntil([&] { return BandKey(*driver.Capture(window), 2) != keyOn; }, 5000))
+        << "the click on band 2's key did not reach the window";
+  }
+  // At once: the change is most likely still waiting for its write.
+  server.Kill();
+  EXPECT_EQ(quillmoor.Wait(), 1) << "a restart on failure needs a failure status";
+  const std::string said = quillmoor.Err();
+  EXPECT_NE(said.find("quillmoor: the X server went away; the correction is saved"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f2_btn"), "OFF")
+      << "the change made just before the X server went away is lost";
+
+  // As the service starts it again: the correction with the change runs.
+  env.erase("DISPLAY");
+  Running again(Quillmoor({"--background"}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << again.Err();
+  ExpectRenderedBy(PlayAndRecord("test_headphones"), DeviceFile("test_headphones"));
 }
 
 TEST_F(Desktop, FailuresSayWhatIsWrongInOneLine) {

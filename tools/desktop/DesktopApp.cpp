@@ -24,6 +24,8 @@ std::string Describe(const OutputDevice* device, const std::string& name) {
   return device ? device->description : name;
 }
 
+DesktopApp* gRunningApp = nullptr;
+
 } // namespace
 
 DesktopApp::DesktopApp(const DesktopOptions& options) : mOptions(options) {
@@ -103,6 +105,20 @@ void DesktopApp::Roundtrip() {
   }
 }
 
+// Main thread, inside the Xlib call (the window's or the plug-in editor's) that found the X
+// server gone. Xlib's own handler would exit with the changes of the last second unsaved. The
+// editor's connection is the plug-in's, beyond this program's reach, so the process cannot go on
+// without a display: it saves, says so and ends with a failure, which its service restarts.
+int DesktopApp::OnXServerLost(Display*) {
+  DesktopApp* self = gRunningApp;
+  // Every call on the window's connection would come back here: it is left unclosed.
+  static_cast<void>(self->mWindow.release());
+  self->SaveNow();
+  std::fprintf(stderr, "quillmoor: the X server went away; the correction is saved and quillmoor "
+                       "stops (its service starts it again)\n");
+  _exit(1);
+}
+
 int DesktopApp::Run() {
   // Before any thread starts: PipeWire's threads inherit the blocked signals, so that only the
   // main loop hears them.
@@ -174,6 +190,8 @@ int DesktopApp::Run() {
     return 1;
   }
   mLoop.AddTimer(kSaveCheckMs, kSaveCheckMs, [this] { SaveNow(); });
+  gRunningApp = this;
+  XSetIOErrorHandler(OnXServerLost);
   mWindow.reset(new EditorWindow(mLoop, *mPlugin));
   if (!mOptions.background && !mWindow->Show("", error))
     Report("no window: " + error + "; the correction runs, quillmoor --show opens the window");

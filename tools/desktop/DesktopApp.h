@@ -46,6 +46,7 @@ private:
   std::string StatusText() const;
   void Report(const std::string& line);
   void Fail(const std::string& line);
+  [[noreturn]] static int OnXServerLost(Display* display);
 
   DesktopOptions mOptions;
   MainLoop mLoop;
