@@ -34,24 +34,14 @@ wait_for_node() {
 
 "$render" --plugin "$clap" --parametric "$source_dir/examples/headphone-correction.txt" \
   --save-state correction.state
-mkdir -p config/quillmoor fc/fc.conf.d
+mkdir -p config/quillmoor fc/host.conf.d
 cp correction.state config/quillmoor/test_headphones.state
-"$render" --plugin "$clap" --state correction.state --export-pipewire fc/fc.conf.d/quillmoor.conf
-cat >fc/fc.conf <<CONF
-context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert
-                     support.* = support/libspa-support }
-context.modules = [
-  { name = libpipewire-module-rt flags = [ ifexists nofail ] }
-  { name = libpipewire-module-protocol-native }
-  { name = libpipewire-module-client-node }
-  { name = libpipewire-module-adapter }
-]
-CONF
+"$render" --plugin "$clap" --state correction.state --export-pipewire fc/host.conf.d/quillmoor.conf
 sox -n -r 48000 -c 2 -b 32 -e float noise.wav synth 600 whitenoise vol 0.25
 
 XDG_CONFIG_HOME=$work/config "$desktop" --background --plugin "$clap" 2>quillmoor.log &
 pids+=($!)
-PIPEWIRE_CONFIG_DIR=$work/fc pipewire -c fc.conf >filter-chain.log 2>&1 &
+"$source_dir/tests/support/filter-chain-host" "$work/fc" >filter-chain.log 2>&1 &
 pids+=($!)
 wait_for_node quillmoor
 wait_for_node quillmoor_export

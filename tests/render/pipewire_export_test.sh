@@ -49,20 +49,7 @@ sox -R -n -r 48000 -c 2 -e floating-point -b 32 "$work/noise.wav" synth 4 whiten
 mkdir "$work/host" "$work/host/host.conf.d"
 "$render" "${options[@]}" --export-pipewire "$work/host/host.conf.d/quillmoor.conf"
 
-# A PipeWire process that is no daemon: it only hosts the filter-chain, as a client of the graph.
-cat >"$work/host/host.conf" <<'CONF'
-context.spa-libs = {
-  audio.convert.* = audioconvert/libspa-audioconvert
-  support.* = support/libspa-support
-}
-context.modules = [
-  { name = libpipewire-module-rt flags = [ ifexists nofail ] }
-  { name = libpipewire-module-protocol-native }
-  { name = libpipewire-module-client-node }
-  { name = libpipewire-module-adapter }
-]
-CONF
-PIPEWIRE_CONFIG_DIR="$work/host" PIPEWIRE_CONFIG_NAME=host.conf pipewire >"$work/host.log" 2>&1 &
+"$(dirname "$0")/../support/filter-chain-host" "$work/host" >"$work/host.log" 2>&1 &
 pids+=($!)
 for channel in FL FR; do
   wait_for "the session manager did not link quillmoor_export to the default sink" \
