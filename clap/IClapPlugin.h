@@ -33,9 +33,9 @@ public:
   void SetTailFrames(uint32_t frames, bool tellHost);
   // Any thread: asks the host for a main-thread callback, which arrives as OnHostCallback.
   void RequestHostCallback();
-  // Main thread, no lock held: after init, after every state load, and whenever the host answers
-  // RequestHostCallback. The place for work that must not run on the audio thread or under the
-  // lock (reading files). The base does nothing.
+  // Main thread, no lock held: after init, after every state load, on the editor's tick, and
+  // whenever the host answers RequestHostCallback. The place for work that must not run on the
+  // audio thread or under the lock (reading files). The base does nothing.
   virtual void OnHostCallback() {}
 
   // IAudioPlugin operations that talk to the host.
@@ -99,8 +99,8 @@ public:
   // Audio thread while active, main thread otherwise; no lock.
   void ParamsFlush(const clap_input_events* in, const clap_output_events* out);
 
-  // Main thread; lock taken. Load reads the stream before it takes the lock, and after releasing
-  // it asks the host to rescan values when the state changed any, then calls OnHostCallback.
+  // Main thread; lock taken. Load reads the stream before it takes the lock and, after releasing
+  // it, calls OnHostCallback; it asks the host for no rescan (the host reads the values itself).
   bool StateSave(const clap_ostream* stream);
   bool StateLoad(const clap_istream* stream);
 
@@ -113,7 +113,8 @@ public:
   // Main or audio thread, no lock: the tail the plug-in last published.
   uint32_t TailGet() const { return mTailFrames.load(std::memory_order_relaxed); }
 
-  // Main thread, no lock (the first four) or lock taken (the others), as the GUI extension asks.
+  // Main thread, as the GUI extension asks; create (while it builds the editor), destroy,
+  // get_size, set_size, show and hide take the lock, the others none.
   bool GuiIsApiSupported(const char* api, bool isFloating);
   bool GuiCreate(const char* api, bool isFloating);
   bool GuiSetScale(double scale);

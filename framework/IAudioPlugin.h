@@ -7,10 +7,11 @@
 // at a time: the audio thread while the instance is active, the main thread otherwise. Parameter
 // values are atomics that either thread sets; what the main thread sets reaches the owner through
 // a queue of its own (ParamChangeQueue), applied at a block's start, and what the host automates
-// reaches the main thread through per-parameter flags (TakeParamChanged). The instance mutex is
-// recursive and guards the main thread's state only: no audio-thread path takes it. Operations
-// with a lock argument of false rely on the caller holding it (or on running where no other
-// thread can reach the instance, as in construction).
+// reaches the main thread through per-parameter flags (MarkParamChanged, which ShowChangedParams
+// takes). The instance mutex is recursive and guards the main thread's state only: no
+// audio-thread path takes it. Operations with a lock argument of false rely on the caller holding
+// it (or on running where no other thread can reach the instance, as in construction). The
+// editor thread is the host's main thread: the editor is built, drawn and destroyed there.
 
 #include "framework/Containers.h"
 #include "framework/IEditor.h"
@@ -139,11 +140,10 @@ public:
   // Main thread, lock held (init, state and preset loads): every parameter's value to the DSP
   // state as one batch, and noted as changed for the main thread.
   virtual void OnAllParamsChanged();
-  // Any thread; takes the lock when lock is true.
+  // Main thread (the editor, a correction), never the audio thread: the host's events come from
+  // one producer; the three take the lock when lock is true.
   virtual void BeginParamGesture(int paramIdx, bool lock) = 0;
-  // Any thread; takes the lock when lock is true.
   virtual void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) = 0;
-  // Any thread; takes the lock when lock is true.
   virtual void EndParamGesture(int paramIdx, bool lock) = 0;
   // Audio thread, no lock (the transport queries).
   virtual double GetSamplePos() = 0;
