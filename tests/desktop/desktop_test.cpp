@@ -254,6 +254,49 @@ TEST_F(Desktop, StateOptionBecomesTheDevicesCorrection) {
   ExpectRenderedBy(PlayAndRecord("test_speakers"), given);
 }
 
+TEST_F(Desktop, StateOptionGoesToTheRunningInstance) {
+  const std::string first = config + "/first.state", second = config + "/second.state";
+  MakeState(first, {"out=-3"});
+  MakeState(second, {"out=-9", "f2Gain=4"});
+  const std::string garbage = config + "/garbage.state";
+  WriteBytes(garbage, {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'});
+  Running quillmoor(Quillmoor({"--background", "--device", "test_speakers"}), env);
+  ASSERT_TRUE(WaitForDevice("test_speakers")) << quillmoor.Err();
+  const std::string inConfig = "cd '" + config + "' && exec '" + kDesktop + "' --state ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    int status;
+    std::string says;  // on stderr; nothing when empty
+    std::string holds; // what the device's file holds after it
+  };
+  const Case cases[] = {
+      {"a state by its full path", Quillmoor({"--state", first}), 0, "", first},
+      {"a state by a path from the working folder",
+       {"sh", "-c", inConfig + "second.state"},
+       0,
+       "",
+       second},
+      {"a file that is no state", Quillmoor({"--state", garbage}), 1,
+       "quillmoor: " + garbage + ": not a state Quillmoor loads; no correction was changed\n",
+       second},
+      {"a missing file",
+       {"sh", "-c", inConfig + "none.state"},
+       1,
+       "quillmoor: none.state: no such file\n",
+       second},
+  };
+  for (const Case& c : cases) {
+    const Finished run = RunProgram(c.argv, env, 10000);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, c.says) << c.what;
+    EXPECT_EQ(ReadBytes(DeviceFile("test_speakers")), ReadBytes(c.holds)) << c.what;
+  }
+  EXPECT_EQ(Report()["pid"], std::to_string(quillmoor.Pid())) << "the instance did not stay";
+  ExpectRenderedBy(PlayAndRecord("test_speakers"), second);
+  EXPECT_EQ(quillmoor.Err(), "");
+}
+
 TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   XDriver driver;
   ASSERT_TRUE(driver.Ready());

@@ -1,6 +1,7 @@
 #include "tools/desktop/ControlSocket.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,8 @@
 
 namespace {
 
-const size_t kMaxCommand = 1024;
+// A command with the longest path the system takes ("state PATH").
+const size_t kMaxCommand = PATH_MAX + 64;
 const int kClientTimeoutMs = 3000;
 
 bool SameUser(int fd) {
@@ -183,9 +185,13 @@ void ControlServer::Accept() {
     if (SameUser(fd)) {
       std::string command = ReadLine(fd, kMaxCommand);
       const size_t end = command.find('\n');
-      if (end != std::string::npos)
+      // Without its line break a command may be cut short: a shorter path names another file.
+      if (end != std::string::npos) {
         command.resize(end);
-      WriteAll(fd, mHandler(command));
+        WriteAll(fd, mHandler(command));
+      } else {
+        WriteAll(fd, "error: the command was cut short\n");
+      }
     }
     close(fd);
   }

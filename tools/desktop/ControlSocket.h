@@ -1,7 +1,7 @@
 #pragma once
 // One instance per user: a lock and a socket in $XDG_RUNTIME_DIR (private to the user). The
-// running instance answers one-line commands ("show DISPLAY", "quit", "status") on the socket;
-// each side checks that the other runs as the same user.
+// running instance answers one-line commands ("show DISPLAY", "quit", "status", "state PATH") on
+// the socket; each side checks that the other runs as the same user.
 
 #include "tools/desktop/MainLoop.h"
 

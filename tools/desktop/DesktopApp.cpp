@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -133,6 +134,8 @@ int DesktopApp::Run() {
       Report(error);
       return 1;
     }
+    if (!mOptions.state.empty() && mOptions.device.empty())
+      return ForwardState();
     const std::string pid = owner > 0 ? " (pid " + std::to_string(owner) + ")" : "";
     std::string reply, sendError;
     if (!mOptions.background && mOptions.device.empty() && mOptions.state.empty() &&
@@ -157,18 +160,9 @@ int DesktopApp::Run() {
     return 1;
   }
   mPlugin->SaveState(mFlatState);
-  if (!mOptions.state.empty()) {
-    std::string readError;
-    std::vector<uint8_t> bytes;
-    if (!ReadStateFile(mOptions.state, bytes, readError)) {
-      Report(mOptions.state + ": " + (readError == "missing" ? "no such file" : readError));
-      return 1;
-    }
-    if (!mPlugin->LoadState(bytes)) {
-      Report(mOptions.state + ": not a state Quillmoor loads; no correction was changed");
-      return 1;
-    }
-    mPendingState = bytes;
+  if (!mOptions.state.empty() && !TakeState(mOptions.state, error)) {
+    Report(mOptions.state + ": " + error);
+    return 1;
   }
 
   if (!Connect())
@@ -204,6 +198,61 @@ int DesktopApp::Run() {
   if (mSink)
     mSink->Deactivate();
   return mExitStatus;
+}
+
+// Another instance runs: the file goes to it, under a path that does not depend on this
+// process's working folder.
+int DesktopApp::ForwardState() {
+  std::string path = mOptions.state;
+  if (path.find('\n') != std::string::npos) {
+    Report(mOptions.state + ": a line break in the path cannot go to the running instance");
+    return 1;
+  }
+  if (path[0] != '/') {
+    char* folder = getcwd(nullptr, 0);
+    if (!folder) {
+      Report(mOptions.state + ": " + std::strerror(errno));
+      return 1;
+    }
+    path = std::string(folder) + "/" + path;
+    std::free(folder);
+  }
+  std::string reply, error;
+  if (!SendControlCommand("state " + path, reply, error)) {
+    Report(error);
+    return 1;
+  }
+  const char kError[] = "error: ";
+  if (reply.compare(0, sizeof kError - 1, kError) == 0) {
+    const size_t end = reply.find('\n');
+    Report(mOptions.state + ": " + reply.substr(sizeof kError - 1, end - (sizeof kError - 1)));
+    return 1;
+  }
+  std::fputs(reply.c_str(), stdout);
+  return 0;
+}
+
+// Main thread: the state saved in path becomes the correction of the device fed, or of the first
+// one before any is. False with the reason in error, the correction as it was.
+bool DesktopApp::TakeState(const std::string& path, std::string& error) {
+  std::vector<uint8_t> bytes, before;
+  if (!ReadStateFile(path, bytes, error)) {
+    if (error == "missing")
+      error = "no such file";
+    return false;
+  }
+  mPlugin->SaveState(before);
+  if (!mPlugin->LoadState(bytes)) {
+    // A load that fails part way must not leave a correction the user never chose.
+    mPlugin->LoadState(before);
+    error = "not a state Quillmoor loads; no correction was changed";
+    return false;
+  }
+  if (mDevice.empty())
+    mPendingState = bytes;
+  else
+    SaveNow();
+  return true;
 }
 
 // Main thread: the device to feed now.
@@ -381,6 +430,15 @@ std::string DesktopApp::HandleCommand(const std::string& command) {
     text += timing;
     text += "window: " + std::string(mWindow && mWindow->Shown() ? "shown" : "hidden") + "\n";
     return text;
+  }
+  if (command.compare(0, 6, "state ") == 0) {
+    const std::string path = command.substr(6);
+    std::string error;
+    if (path[0] != '/')
+      return "error: not an absolute path\n";
+    if (!TakeState(path, error))
+      return "error: " + error + "\n";
+    return "taken as the correction of " + (mDevice.empty() ? "the first device" : mDevice) + "\n";
   }
   if (command == "show" || command.compare(0, 5, "show ") == 0) {
     const std::string display = command.size() > 5 ? command.substr(5) : std::string();

@@ -42,6 +42,8 @@ private:
   std::string ChooseDevice() const;
   void SwitchTo(const std::string& device);
   void SaveNow();
+  int ForwardState();
+  bool TakeState(const std::string& path, std::string& error);
   std::string HandleCommand(const std::string& command);
   std::string StatusText() const;
   void Report(const std::string& line);

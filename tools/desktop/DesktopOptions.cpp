@@ -15,7 +15,7 @@ const char kDesktopUsage[] =
     "  --device NAME    feed this output device (a node.name from --list-devices); without it,\n"
     "                   the default sink\n"
     "  --state FILE     take a state saved by a host or by quillmoor-render --save-state as the\n"
-    "                   device's correction\n"
+    "                   device's correction (the running instance's, when one runs)\n"
     "  --plugin PATH    the Quillmoor.clap to run (default: the installed one)\n"
     "  --show           show the running instance's window\n"
     "  --quit           stop the running instance (its corrections are saved)\n"
