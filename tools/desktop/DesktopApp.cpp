@@ -222,6 +222,11 @@ int DesktopApp::ForwardState() {
     Report(error);
     return 1;
   }
+  // An instance that ended before it answered may or may not have taken the file.
+  if (reply.empty()) {
+    Report(mOptions.state + ": the running instance gave no answer");
+    return 1;
+  }
   const char kError[] = "error: ";
   if (reply.compare(0, sizeof kError - 1, kError) == 0) {
     const size_t end = reply.find('\n');
