@@ -6,8 +6,6 @@
 #include "product/ParamNames.h"
 #include "product/ProductInfo.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr int FourCC(const char (&code)[5]) {
