@@ -178,6 +178,7 @@ namespace {
 
 const long kWindowFrames = 4800; // 0.1 s
 const long kSlipSearch = 8192;   // the largest quantum a slip can be
+const size_t kSettleWindows = 2; // windows after a slip's that may still hide its new lag
 
 double WindowError(const std::vector<float>& rec, const std::vector<float>& ref, long lag,
                    long start, long frames, double* energy) {
@@ -224,6 +225,21 @@ bool CompareRecording(const std::vector<float>& recorded, const std::vector<floa
   }
   lag = result.lag;
   double error = 0.0, power = 0.0;
+  // Windows that missed at the lag so far and whose tails showed no other: errors, unless a
+  // slip is verified within kSettleWindows more (a gap of silence over a tail, or a filter still
+  // ringing from it, hides the new lag there).
+  struct Missed {
+    double error, energy;
+  };
+  std::vector<Missed> missed;
+  auto countMissed = [&] {
+    for (const Missed& m : missed) {
+      error += m.error;
+      power += m.energy;
+      ++result.windows;
+    }
+    missed.clear();
+  };
   for (long start = refStart; start + kWindowFrames <= refFrames; start += kWindowFrames) {
     if (start + lag + kWindowFrames > recFrames)
       break;
@@ -249,13 +265,20 @@ bool CompareRecording(const std::vector<float>& recorded, const std::vector<floa
       if (verified) {
         ++result.slips;
         lag = found;
+        missed.clear();
+        continue;
+      }
+      if (missed.size() < kSettleWindows) {
+        missed.push_back({e, energy});
         continue;
       }
     }
+    countMissed();
     error += e;
     power += energy;
     ++result.windows;
   }
+  countMissed();
   if (result.windows == 0 || power <= 0.0) {
     why = "no window of the recording lines up with the reference";
     return false;
