@@ -298,3 +298,24 @@ double ActiveLevelDb(const std::vector<float>& samples) {
   }
   return count ? 10.0 * std::log10(sum / double(count)) : -300.0;
 }
+
+Sounding SoundingOf(const std::vector<float>& samples) {
+  Sounding result;
+  long first = -1, last = -1, gap = 0;
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    const long frame = long(i / 2);
+    if (std::fabs(samples[i]) < 1e-6f && std::fabs(samples[i + 1]) < 1e-6f) {
+      ++gap;
+      continue;
+    }
+    if (first < 0)
+      first = frame;
+    else
+      result.longestGap = std::max(result.longestGap, gap);
+    last = frame;
+    gap = 0;
+  }
+  if (first >= 0)
+    result.frames = last - first + 1;
+  return result;
+}

@@ -59,3 +59,9 @@ bool CompareRecording(const std::vector<float>& recorded, const std::vector<floa
                       Comparison& result, std::string& why);
 // RMS level of a stereo signal's frames that are not silent, in dBFS.
 double ActiveLevelDb(const std::vector<float>& samples);
+
+struct Sounding {
+  long frames = 0;     // from the first frame that is not silent to the last
+  long longestGap = 0; // the longest run of silent frames between them
+};
+Sounding SoundingOf(const std::vector<float>& samples);

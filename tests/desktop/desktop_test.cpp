@@ -28,6 +28,8 @@ const std::string kDesktop = QUILLMOOR_DESKTOP_PATH;
 const std::string kRender = QUILLMOOR_RENDER_PATH;
 const std::string kCorrection = QUILLMOOR_EXAMPLES "/headphone-correction.txt";
 const std::string kOutput = QUILLMOOR_TEST_OUTPUT;
+// Whole quanta up to the largest: pw-play leaves out the rest of a last, partial one.
+const long kNoiseFrames = 9 * 8192;
 
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -55,8 +57,7 @@ protected:
     mkdir(folder.c_str(), 0700);
     env["XDG_CONFIG_HOME"] = config;
     noise = config + "/noise.wav";
-    // Whole quanta up to the largest: pw-play leaves out the rest of a last, partial one.
-    WriteNoise(noise, 9 * 8192, 0.25f);
+    WriteNoise(noise, kNoiseFrames, 0.25f);
     ASSERT_TRUE(SetDefault("test_headphones"));
   }
   void TearDown() override { RunProgram({kDesktop, "--quit"}, env); }
@@ -555,6 +556,20 @@ TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
   settings("clock.force-rate", "0");
   settings("clock.allowed-rates", "[ 48000 ]");
   settings("clock.force-quantum", "0");
+
+  // Back at the first rate the sink keeps running: not one cycle and then silence.
+  auto processCalls = [&] { return std::stoul(Report()["process"]); };
+  const unsigned long callsBefore = processCalls();
+  const Sounding sounding = SoundingOf(PlayAndRecord("test_headphones"));
+  status = Report();
+  EXPECT_EQ(status["rate"], "48000") << "not re-activated at the graph's first rate";
+  const long quantum = std::stol(status["quantum"]);
+  EXPECT_GE(processCalls() - callsBefore, (unsigned long)(kNoiseFrames / quantum - 1))
+      << "the plug-in stopped processing after the rate changed back";
+  EXPECT_GE(sounding.frames, kNoiseFrames - quantum)
+      << "the device heard " << sounding.frames << " of " << kNoiseFrames << " frames";
+  EXPECT_LE(sounding.longestGap, quantum)
+      << "a gap of " << sounding.longestGap << " frames at a quantum of " << quantum;
   quillmoor.Signal(SIGTERM);
   EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
   EXPECT_EQ(quillmoor.Err(), "");
