@@ -1,7 +1,5 @@
 #include "tools/desktop/DesktopOptions.h"
 
-#include <cstring>
-
 const char kDesktopUsage[] =
     "usage: quillmoor [--background] [--device NAME] [--state FILE] [--plugin PATH]\n"
     "       quillmoor --show | --quit | --status | --list-devices\n"

@@ -39,7 +39,6 @@ public:
   bool LinkTo(uint32_t from, const std::string& device, bool passive);
   // How many links end at node's inputs.
   int LinksInto(uint32_t node) const;
-  std::string LinkedDevice() const { return mLinkedDevice; }
 
 private:
   struct Port {
