@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -450,8 +452,9 @@ TEST_F(Desktop, LosingTheXServerSavesTheLastChangeAndStopsForTheServiceToRestart
 TEST_F(Desktop, FailuresSayWhatIsWrongInOneLine) {
   const std::string garbage = config + "/garbage.state";
   WriteBytes(garbage, {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'});
-  const std::string noDaemon = config + "/runtime";
-  mkdir(noDaemon.c_str(), 0700);
+  // Short, as the socket's path inside it must fit in sun_path wherever the build lives.
+  char runtimePattern[] = "/tmp/quillmoor-runtime-XXXXXX";
+  const std::string noDaemon = mkdtemp(runtimePattern);
   const std::string emptyHome = config + "/home";
   mkdir(emptyHome.c_str(), 0700);
   struct Case {
@@ -494,6 +497,7 @@ TEST_F(Desktop, FailuresSayWhatIsWrongInOneLine) {
   }
   EXPECT_FALSE(std::ifstream(DeviceFile("test_headphones")).good())
       << "a refused start wrote a correction";
+  std::filesystem::remove_all(noDaemon);
 }
 
 TEST_F(Desktop, KeepsWhatItCannotLoadAndWaitsForAMissingDevice) {
