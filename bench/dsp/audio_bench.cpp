@@ -5,13 +5,21 @@
 // work. Prints CPU ns per stereo frame (the fastest of --benchmark_repetitions), the ratios, and
 // whether the plug-in's 64-bit output is the reference's to the bit; the per-block check for
 // non-finite histories alone; the plug-in under host automation of every band value, at one frame
-// of the block or spread over many; and a sleeping plug-in fed silence. Beside them the divider's
-// limit, measured in the same run: 24 divisions a stereo frame (each band's step divides by a0),
-// each as fast as independent divisions of the widest vector go; every timing's share of it is
-// printed, so that the ratio is comparable across machines. Smaller blocks (16, 32, 64 frames)
-// show what a call costs beyond its frames.
+// of the block or spread over many; and a sleeping plug-in fed silence.
+//
+// Beside them two bounds, measured in the same run with the widest vector: the divider's limit,
+// 24 divisions a stereo frame (each band's step divides by a0), each as fast as independent
+// divisions go; and the recurrence floor, a step of one band's feedback chain (L_fb), which every
+// sample of a band waits for while the 24 chains of a frame run side by side. The larger is the
+// limit: every timing's share of it is printed, and its share of the divider's limit, so that the
+// ratios are comparable across machines. Also the input path through a band (L_x): a block of n
+// frames through the 12 bands costs at least n L_fb + 11 L_x. Smaller blocks (16, 32, 64 frames),
+// of the plug-in and of the chosen kernel alone, show their cost per frame over the 512-frame
+// cost beside that floor's, and what a call of the plug-in costs beyond the kernel's.
 #include "bench/dsp/DividerLimit.h"
 #include "bench/dsp/LadspaPeer.h"
+#include "bench/dsp/RecurrenceFloor.h"
+#include "bench/dsp/WidestVector.h"
 #include "dsp/BandCascade.h"
 #include "dsp/BandKernels.h"
 #include "dsp/BandTypes.h"
@@ -140,12 +148,17 @@ void DesignBands(BandFilter* bands) {
 
 const uint8_t kAllOn[kNumBands] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-// The reference loop as the plug-in would run it: inside the flush, over the bench's bands.
+// The reference loop as the plug-in would run it: inside the flush, over the bench's bands, in
+// blocks of frames (at most kBlock).
 struct ReferenceRun {
   BandFilter bands[kNumBands];
   std::vector<double> in1, in2, out1, out2;
   std::vector<float> in32[2], out32[2];
-  ReferenceRun() : in1(kBlock), in2(kBlock), out1(kBlock), out2(kBlock) { DesignBands(bands); }
+  int frames;
+  explicit ReferenceRun(int blockFrames = kBlock)
+      : in1(kBlock), in2(kBlock), out1(kBlock), out2(kBlock), frames(blockFrames) {
+    DesignBands(bands);
+  }
   // kernel null: the reference loop. float32: the kernel over 32-bit copies of the input.
   void Process(BandKernel kernel, bool float32 = false) {
     double* in[2] = {in1.data(), in2.data()};
@@ -154,7 +167,7 @@ struct ReferenceRun {
     float* out32Pointers[2] = {out32[0].data(), out32[1].data()};
     ScopedDenormalFlush flush;
     BandIo io;
-    io.nFrames = kBlock;
+    io.nFrames = frames;
     if (float32)
       io.in32 = in32Pointers, io.out32 = out32Pointers;
     else
@@ -162,7 +175,7 @@ struct ReferenceRun {
     if (kernel)
       ProcessCascadeWith(kernel, bands, kAllOn, false, 0.0, io);
     else
-      ProcessCascadeReference(bands, kAllOn, false, 0.0, in, out, kBlock);
+      ProcessCascadeReference(bands, kAllOn, false, 0.0, in, out, frames);
   }
 };
 
@@ -202,8 +215,8 @@ void BM_Silent(benchmark::State& state) {
   }
 }
 
-void BM_Loop(benchmark::State& state, BandKernel kernel, bool float32) {
-  ReferenceRun run;
+void BM_Loop(benchmark::State& state, BandKernel kernel, bool float32, int frames) {
+  ReferenceRun run(frames);
   run.in1 = Noise(1, kBlock);
   run.in2 = Noise(2, kBlock);
   for (int c = 0; c < 2; ++c) {
@@ -213,14 +226,24 @@ void BM_Loop(benchmark::State& state, BandKernel kernel, bool float32) {
   }
   for (auto _ : state) {
     run.Process(kernel, float32);
-    benchmark::DoNotOptimize(run.out1[kBlock - 1]);
-    benchmark::DoNotOptimize(run.out32[0][kBlock - 1]);
+    benchmark::DoNotOptimize(run.out1[frames - 1]);
+    benchmark::DoNotOptimize(run.out32[0][frames - 1]);
   }
 }
 
 void BM_DividerLimit(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(DivideIndependently());
+}
+
+void BM_FeedbackChain(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(FeedbackChain());
+}
+
+void BM_InputPathChain(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(InputPathChain());
 }
 
 // The plug-in's per-block check for histories that took a non-finite value, over finite ones.
@@ -316,13 +339,25 @@ void DescribePeer(const std::string& library) {
 
 // ---- Summary ----
 
-// What one iteration of each run does: frames of audio, or (the divider's limit) double divisions.
+// What one iteration of each run does: frames of audio, double divisions (the divider's limit) or
+// steps of a chain.
 std::map<std::string, double>& UnitsPerIteration() {
   static std::map<std::string, double> units;
   return units;
 }
 
-const char* const kLimit = "divider limit";
+const char* const kDividerLimit = "divider limit";
+const char* const kFeedbackChain = "feedback chain";
+const char* const kInputPath = "input path";
+constexpr int kSmallBlocks[] = {16, 32, 64};
+
+std::string KernelRun(const BandKernelChoice& kernel, bool float32) {
+  return std::string(kernel.name) + (float32 ? " kernel, 32-bit" : " kernel, 64-bit");
+}
+
+std::string InBlocksOf(const std::string& run, int frames) {
+  return run + ", " + std::to_string(frames) + " frames";
+}
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -348,30 +383,96 @@ public:
     }
     ConsoleReporter::ReportRuns(runs);
   }
+  // Null where the run did not report.
+  const double* NsPerUnit(const std::string& name) const {
+    const auto found = nsPerUnit.find(name);
+    return found == nsPerUnit.end() ? nullptr : &found->second;
+  }
   std::map<std::string, double> nsPerUnit, slowestPerUnit;
 };
 
+// Per frame at n frames over per frame at kBlock frames, where nothing but the chains counted:
+// each frame waits a step of the feedback chain, each block the input path through every band
+// after the first once more.
+double ChainsFloorOfRatio(int frames, double feedback, double inputPath) {
+  const auto perFrame = [&](int n) { return (n * feedback + (kNumBands - 1) * inputPath) / n; };
+  return perFrame(frames) / perFrame(kBlock);
+}
+
+void PrintSmallBlocks(const SummaryReporter& reporter, double feedback, double inputPath) {
+  const BandKernelChoice kernel = SupportedBandKernels().front();
+  const auto row = [](const std::string& label, auto&& cell) {
+    std::printf("  %-36s", label.c_str());
+    for (int frames : kSmallBlocks)
+      cell(frames);
+    std::printf("\n");
+  };
+  std::printf("\nsmall blocks: ns per stereo frame and its ratio to the %d-frame cost; the floor "
+              "of that ratio from the chains, (n L_fb + %d L_x) / n over (%d L_fb + %d L_x) / %d; "
+              "what a call of the plug-in costs beyond the kernel's alone:\n",
+              kBlock, kNumBands - 1, kBlock, kNumBands - 1, kBlock);
+  row("", [](int frames) { std::printf("  %7d frames", frames); });
+  for (const std::string& run : {std::string("plug-in 64-bit"), KernelRun(kernel, false),
+                                 std::string("plug-in 32-bit"), KernelRun(kernel, true)})
+    row(run, [&](int frames) {
+      const double* full = reporter.NsPerUnit(run);
+      const double* small = reporter.NsPerUnit(InBlocksOf(run, frames));
+      if (full && small)
+        std::printf("  %7.2f %5.2fx", *small, *small / *full);
+      else
+        std::printf("  %14s", "-");
+    });
+  row("floor of the ratio from the chains", [&](int frames) {
+    std::printf("  %13.2fx", ChainsFloorOfRatio(frames, feedback, inputPath));
+  });
+  for (bool float32 : {false, true})
+    row(std::string("a call beyond the kernel, ") + (float32 ? "32-bit" : "64-bit"),
+        [&](int frames) {
+          const double* plugin =
+              reporter.NsPerUnit(InBlocksOf(float32 ? "plug-in 32-bit" : "plug-in 64-bit", frames));
+          const double* alone = reporter.NsPerUnit(InBlocksOf(KernelRun(kernel, float32), frames));
+          if (plugin && alone)
+            std::printf("  %11.0f ns", (*plugin - *alone) * frames);
+          else
+            std::printf("  %14s", "-");
+        });
+}
+
 void PrintSummary(const SummaryReporter& reporter) {
-  const std::map<std::string, double>& ns = reporter.nsPerUnit;
-  const auto limit = ns.find(kLimit);
-  if (limit == ns.end())
+  const double* divider = reporter.NsPerUnit(kDividerLimit);
+  const double* feedback = reporter.NsPerUnit(kFeedbackChain);
+  const double* inputPath = reporter.NsPerUnit(kInputPath);
+  if (!divider || !feedback || !inputPath)
     return;
-  const double perFrame = 2.0 * kNumBands * limit->second;
-  std::printf("\ndivider limit: %.3f ns per double of a %s division, independent; "
-              "x %d per stereo frame = %.2f ns\n",
-              limit->second, WidestDivisionName(), 2 * kNumBands, perFrame);
-  std::printf("\nns per stereo frame (48 kHz, 12 bands), fastest repetition; share of the "
-              "limit; spread (slowest / fastest):\n");
-  for (const auto& [name, value] : ns) {
-    if (name == kLimit)
+  const double dividerPerFrame = 2.0 * kNumBands * *divider;
+  const bool recurrenceBinds = *feedback > dividerPerFrame;
+  const double limit = recurrenceBinds ? *feedback : dividerPerFrame;
+  std::printf("\ndivider limit: %.3f ns per double of a %s division, independent; x %d per stereo "
+              "frame = %.2f ns\n",
+              *divider, WidestVectorName(), 2 * kNumBands, dividerPerFrame);
+  std::printf("recurrence floor: %.2f ns per step of one band's feedback chain (L_fb), %s; the %d "
+              "chains of a stereo frame run side by side: %.2f ns per stereo frame\n",
+              *feedback, WidestVectorName(), 2 * kNumBands, *feedback);
+  std::printf("input path: %.2f ns per step from x to y (L_x), %s; a block of n frames costs at "
+              "least n L_fb + %d L_x\n",
+              *inputPath, WidestVectorName(), kNumBands - 1);
+  std::printf("the limit, the larger of the two, for the shares below: the %s binds, %.2f ns per "
+              "stereo frame\n",
+              recurrenceBinds ? "recurrence floor" : "divider limit", limit);
+  std::printf("\nns per stereo frame (48 kHz, 12 bands), fastest repetition; share of the limit; "
+              "share of the divider limit; spread (slowest / fastest):\n");
+  for (const auto& [name, value] : reporter.nsPerUnit) {
+    if (name == kDividerLimit || name == kFeedbackChain || name == kInputPath)
       continue;
-    std::printf("  %-34s %8.2f  %5.1f %%  %.2f\n", name.c_str(), value, 100.0 * perFrame / value,
+    std::printf("  %-34s %8.2f  %6.1f %%  %6.1f %%  %.2f\n", name.c_str(), value,
+                100.0 * limit / value, 100.0 * dividerPerFrame / value,
                 reporter.slowestPerUnit.at(name) / value);
   }
   const auto ratio = [&](const std::string& over, const std::string& under) {
-    const auto a = ns.find(over), b = ns.find(under);
-    if (a != ns.end() && b != ns.end())
-      std::printf("  %s / %s = %.2f\n", over.c_str(), under.c_str(), a->second / b->second);
+    const double* a = reporter.NsPerUnit(over);
+    const double* b = reporter.NsPerUnit(under);
+    if (a && b)
+      std::printf("  %s / %s = %.2f\n", over.c_str(), under.c_str(), *a / *b);
   };
   ratio("plug-in 32-bit", "plug-in 64-bit");
   ratio("reference loop", "plug-in 64-bit");
@@ -382,20 +483,7 @@ void PrintSummary(const SummaryReporter& reporter) {
   ratio("automated at 8 frames", "plug-in 64-bit");
   ratio("automated at 36 frames", "plug-in 64-bit");
   ratio("asleep, 32-bit", "plug-in 32-bit");
-  const auto full = ns.find("plug-in 64-bit");
-  if (full == ns.end())
-    return;
-  std::printf("\nsmall blocks, plug-in 64-bit: ns per call, what it costs beyond its frames at the "
-              "%d-frame cost, per frame over the %d-frame cost:\n",
-              kBlock, kBlock);
-  for (int frames : {16, 32, 64}) {
-    const auto small = ns.find("plug-in 64-bit, " + std::to_string(frames) + " frames");
-    if (small == ns.end())
-      continue;
-    std::printf("  %3d frames: %7.1f ns a call, %6.1f ns of overhead, %.2fx\n", frames,
-                small->second * frames, (small->second - full->second) * frames,
-                small->second / full->second);
-  }
+  PrintSmallBlocks(reporter, *feedback, *inputPath);
 }
 
 } // namespace
@@ -414,24 +502,27 @@ int main(int argc, char** argv) {
     UnitsPerIteration()[name] = units;
     runs.push_back(benchmark::RegisterBenchmark(name.c_str(), args...));
   };
-  add(kLimit, kDivisionsPerCall * WidestDivisionLanes(), BM_DividerLimit);
+  add(kDividerLimit, kDivisionsPerCall * WidestVectorLanes(), BM_DividerLimit);
+  add(kFeedbackChain, kStepsPerCall, BM_FeedbackChain);
+  add(kInputPath, kStepsPerCall, BM_InputPathChain);
   add("plug-in 64-bit", kBlock, BM_Plugin<double>, 0, kBlock);
   add("plug-in 32-bit", kBlock, BM_Plugin<float>, 0, kBlock);
-  for (int frames : {16, 32, 64}) {
-    add("plug-in 64-bit, " + std::to_string(frames) + " frames", frames, BM_Plugin<double>, 0,
-        frames);
-    add("plug-in 32-bit, " + std::to_string(frames) + " frames", frames, BM_Plugin<float>, 0,
-        frames);
+  const BandKernelChoice chosen = SupportedBandKernels().front();
+  for (int frames : kSmallBlocks) {
+    add(InBlocksOf("plug-in 64-bit", frames), frames, BM_Plugin<double>, 0, frames);
+    add(InBlocksOf("plug-in 32-bit", frames), frames, BM_Plugin<float>, 0, frames);
+    add(InBlocksOf(KernelRun(chosen, false), frames), frames, BM_Loop, chosen.run, false, frames);
+    add(InBlocksOf(KernelRun(chosen, true), frames), frames, BM_Loop, chosen.run, true, frames);
   }
   add("automated at 1 frame", kBlock, BM_Plugin<double>, 1, kBlock);
   add("automated at 8 frames", kBlock, BM_Plugin<double>, 8, kBlock);
   add("automated at 36 frames", kBlock, BM_Plugin<double>, 36, kBlock);
   add("asleep, 32-bit", kBlock, BM_Silent);
-  add("reference loop", kBlock, BM_Loop, nullptr, false);
+  add("reference loop", kBlock, BM_Loop, nullptr, false, kBlock);
   add("history check", kBlock, BM_HistoryCheck);
   for (const BandKernelChoice& kernel : SupportedBandKernels()) {
-    add(std::string(kernel.name) + " kernel, 64-bit", kBlock, BM_Loop, kernel.run, false);
-    add(std::string(kernel.name) + " kernel, 32-bit", kBlock, BM_Loop, kernel.run, true);
+    add(KernelRun(kernel, false), kBlock, BM_Loop, kernel.run, false, kBlock);
+    add(KernelRun(kernel, true), kBlock, BM_Loop, kernel.run, true, kBlock);
   }
   if (!peer.empty())
     add("peer, 32-bit", kBlock, BM_Peer, peer);
