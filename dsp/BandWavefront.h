@@ -9,7 +9,9 @@
 // band k - 1 produced S steps earlier. Within a step the bands are independent, so the divisions
 // of all bands overlap instead of waiting for each other; every division of a step depends only
 // on divisions of earlier steps. Each band computes exactly the per-sample step of BandFilter.h,
-// in its order, so the output matches the plain loop to the bit.
+// in its order, so the output matches the plain loop to the bit. At the block's start and end,
+// where some bands' samples lie outside it, the same vector steps run with a mask: a band outside
+// the block leaves its values alone.
 //
 // Lanes: a vector of G groups holds both channels of G bands. With P = ceil(N / G) vectors,
 // vector p holds bands p, p + P, ..., so band k + 1 sits in the group of band k in the next
@@ -151,50 +153,34 @@ template <class B> void GainOnly(const B& io) {
     io.Output(i, io.Input(i));
 }
 
-// ---- One band at a time: the ramps at the start and end of a block ----
-
-// Steps [tBegin, tEnd) of the schedule for N bands, each band only while its sample lies in the
-// block. Band k - 1 has then done S - 1 samples more than band k's input, or stopped at the
-// block's end: its input is band k - 1's y1 or y2.
-template <int N, int S, class B>
-inline void RampSteps(StereoBand* s, const B& io, int tBegin, int tEnd) {
-  for (int t = tBegin; t < tEnd; ++t) {
-    // The bands whose sample t - S k lies in the block.
-    const int last = t / S < N - 1 ? t / S : N - 1;
-    const int first = t - io.nFrames < 0 ? 0 : (t - io.nFrames) / S + 1;
-    for (int k = last; k >= first; --k) {
-      const int i = t - S * k;
-      Stereo x;
-      if (k == 0)
-        x = io.Input(i);
-      else
-        x = i + S - 1 < io.nFrames && S == 2 ? s[k - 1].y2 : s[k - 1].y1;
-      const Stereo y = StepBand(s[k], x);
-      if (k == N - 1)
-        io.Output(i, y);
-    }
-  }
-}
-
-// ---- All bands at once: the steps where every band has a sample ----
+// ---- The schedule's steps ----
 
 constexpr int Mod(int value, int ring) {
   return (value % ring + ring) % ring;
 }
 
+// N bands, G to a vector, skew S: band k's first sample of a block comes at step S k, its lag.
 template <int N, int G, int S> struct Layout {
+  static constexpr int kN = N;
+  static constexpr int kG = G;
+  static constexpr int kS = S;
   static constexpr int kVectors = (N + G - 1) / G;
   static constexpr int kBands = kVectors * G; // the pass-through pads included
+  static constexpr int Lag(int k) { return S * k; }
+  static constexpr int kLastLag = Lag(N - 1);
   // Each ring holds a vector's outputs of the last S + 2 steps: its own y1 and y2 and the next
   // vector's x, x1, x2, S steps older.
   static constexpr int kRing = S + 2;
-  // The full steps need every band started. With S = 1, band k's y2 and band k + 1's x1 share a
-  // slot: that is one value only once band k has two samples of this block behind it.
-  static constexpr int kFirstFullStep =
-      ((S == 1 ? N + 1 : S * (N - 1)) + kRing - 1) / kRing * kRing;
+  // From this step on every band is past its first two samples of the block, so none reads an
+  // input from before it: the steps need no mask. A multiple of kRing.
+  static constexpr int kFirstFullStep = (kLastLag + 2 + kRing - 1) / kRing * kRing;
 };
 
 template <int G> struct WideBand { Wide<G> b0, b1, b2, a0, a1, a2; };
+
+// Where each lane's band stands against the block: the step of its first sample, and its last
+// two inputs before the block, which its first two steps read.
+template <int G> struct WideEdges { Wide<G> first, x1, x2; };
 
 // part(0) to part(G - 1) side by side, joined in registers: a vector written lane by lane in
 // memory and then read whole waits until the stores are done.
@@ -214,6 +200,10 @@ template <int G, class Part> [[gnu::always_inline]] inline Wide<G> Concat(Part&&
 template <int G>
 inline Wide<G> Lanes(const StereoBand* s, int p, int nVectors, Stereo StereoBand::*field) {
   return Concat<G>([&](int g) { return s[p + g * nVectors].*field; });
+}
+
+template <int G> [[gnu::always_inline]] inline Wide<G> Broadcast(double value) {
+  return Concat<G>([&](int) { return Splat(value); });
 }
 
 template <int G> [[gnu::always_inline]] inline Stereo GroupOf(const Wide<G>& v, int g) {
@@ -244,56 +234,49 @@ template <int G> [[gnu::always_inline]] inline Wide<G> Feed(Stereo input, Wide<G
 
 // r[0] is the feed, r[p + 1] vector p's outputs; slot Mod(t) holds step t's. The feed at step t
 // holds the input of sample t + S and the last vector's groups of step t.
-template <int N, int G, int S> struct Rings {
-  using L = Layout<N, G, S>;
+template <class L> struct Rings {
   static constexpr int P = L::kVectors;
   static constexpr int R = L::kRing;
-  Wide<G> r[P + 1][R];
+  Wide<L::kG> r[P + 1][R];
 
   // What band k wrote at step t.
-  Stereo Get(int k, int t) const { return GroupOf<G>(r[k % P + 1][Mod(t, R)], k / P); }
-  // What band k read at step t + S.
-  Stereo Before(int k, int t) const {
-    return k % P == 0 ? GroupOf<G>(r[0][Mod(t, R)], k / P) : Get(k - 1, t);
-  }
+  Stereo Get(int k, int t) const { return GroupOf<L::kG>(r[k % P + 1][Mod(t, R)], k / P); }
 };
 
-// After step t0 - 1 band k has done sample t0 - 1 - S k. Its ring holds its own last two
-// outputs (j = 1, 2 steps back) and, S steps older, the last two inputs of band k + 1; with S = 1
-// the slot they share holds y2, which for a started band is the same value as that x1.
-template <int N, int G, int S>
-inline void ToRings(const StereoBand* s, int t0, Rings<N, G, S>& rings) {
-  using L = Layout<N, G, S>;
+// A band writes its ring only while its sample lies in the block. Before the block its ring holds
+// its last two outputs in the slots its first step reads them from.
+template <class L> inline void StartRings(const StereoBand* s, Rings<L>& rings) {
   constexpr int P = L::kVectors;
-  const auto held = [&](int k, int j) {
-    if (j <= 2)
-      return j == 1 ? s[k].y1 : s[k].y2;
-    if (k + 1 == L::kBands)
-      return Splat(0.0);
-    return j - S == 1 ? s[k + 1].x1 : s[k + 1].x2;
-  };
-  for (int j = 1; j <= L::kRing; ++j) {
+  constexpr int R = L::kRing;
+  for (int j = 0; j < R; ++j) {
     for (int p = 0; p < P; ++p)
-      rings.r[p + 1][Mod(t0 - j, L::kRing)] = Concat<G>([&](int g) { return held(p + g * P, j); });
-  }
-  for (int j = 1; j <= 2; ++j)
-    rings.r[0][Mod(t0 - j - S, L::kRing)] =
-        Concat<G>([&](int g) { return j == 1 ? s[g * P].x1 : s[g * P].x2; });
-}
-
-template <int N, int G, int S>
-inline void FromRings(const Rings<N, G, S>& rings, int t1, StereoBand* s) {
-  for (int k = 0; k < N; ++k) {
-    s[k].y1 = rings.Get(k, t1 - 1);
-    s[k].y2 = rings.Get(k, t1 - 2);
-    s[k].x1 = rings.Before(k, t1 - 1 - S);
-    s[k].x2 = rings.Before(k, t1 - 2 - S);
+      rings.r[p + 1][j] = Concat<L::kG>([&](int g) {
+        const int k = p + g * P;
+        return Mod(L::Lag(k) - 1, R) == j   ? s[k].y1
+               : Mod(L::Lag(k) - 2, R) == j ? s[k].y2
+                                            : Splat(0.0);
+      });
+    rings.r[0][j] = Broadcast<L::kG>(0.0);
   }
 }
 
-// One vector's step t, t mod R == Phase: its inputs from the ring before it, S to S + 2 steps
-// old; its feedback from its own, one and two steps old. The slot it writes held step t - R, which
-// the next vector reads as x2 in this same step: vectors run from last to first.
+// After the block band k's last step was its lag plus n - 1. Its inputs were band k - 1's
+// outputs (the block's samples for band 0), of which a block of one frame brings one.
+template <class L>
+inline void EndHistories(const Rings<L>& rings, int n, Stereo lastInput, Stereo inputBeforeLast,
+                         StereoBand* s) {
+  for (int k = 0; k < L::kN; ++k) {
+    const Stereo x2 = n < 2 ? s[k].x1 : k == 0 ? inputBeforeLast : s[k - 1].y2;
+    s[k].x1 = k == 0 ? lastInput : s[k - 1].y1;
+    s[k].x2 = x2;
+    s[k].y1 = rings.Get(k, L::Lag(k) + n - 1);
+    s[k].y2 = rings.Get(k, L::Lag(k) + n - 2);
+  }
+}
+
+// One vector's step t, t mod R == Phase: its inputs from the ring before it, S to S + 2
+// steps old; its feedback from its own, one and two steps old. The slot it writes held step
+// t - R, which the next vector may read as x2 in this same step: vectors run from last to first.
 template <int S, int Phase, int G>
 [[gnu::always_inline]] inline void VectorStep(const WideBand<G>& c, const Wide<G>* before,
                                               Wide<G>* own) {
@@ -304,65 +287,135 @@ template <int S, int Phase, int G>
                        c.a0;
 }
 
-template <int N, int G, int S, int Phase, class B, int... J>
-[[gnu::always_inline]] inline void FullStep(const WideBand<G>* c, Rings<N, G, S>& rings,
-                                            const B& io, int t, std::integer_sequence<int, J...>) {
-  constexpr int P = Layout<N, G, S>::kVectors;
-  constexpr int R = Layout<N, G, S>::kRing;
-  rings.r[0][Mod(Phase - S, R)] = Feed<G>(io.Input(t), rings.r[P][Mod(Phase - S, R)]);
-  (VectorStep<S, Phase>(c[P - 1 - J], rings.r[P - 1 - J], rings.r[P - J]), ...);
-  io.Output(t - S * (N - 1), GroupOf<G>(rings.r[(N - 1) % P + 1][Mod(Phase, R)], (N - 1) / P));
+// The same where a lane's sample, t minus its lag, may lie outside the block [0, n): that lane
+// keeps its slot, and in its first two steps it reads x1 and x2 from before the block.
+template <int S, int Phase, int G>
+[[gnu::always_inline]] inline void EdgeVectorStep(const WideBand<G>& c, const WideEdges<G>& e,
+                                                  Wide<G> t, Wide<G> n, const Wide<G>* before,
+                                                  Wide<G>* own) {
+  constexpr int R = S + 2;
+  const Wide<G> zero = {};
+  const Wide<G> sample = t - e.first;
+  const Wide<G> x1 = sample == zero ? e.x1 : before[Mod(Phase - S - 1, R)];
+  const Wide<G> x2 = sample == zero         ? e.x2
+                     : sample == zero + 1.0 ? e.x1
+                                            : before[Mod(Phase - S - 2, R)];
+  const Wide<G> y = ((c.b1 * x1 + c.b0 * before[Mod(Phase - S, R)]) + c.b2 * x2 -
+                     (c.a2 * own[Mod(Phase - 2, R)] + c.a1 * own[Mod(Phase - 1, R)])) /
+                    c.a0;
+  own[Mod(Phase, R)] = (sample >= zero) & (sample < n) ? y : own[Mod(Phase, R)];
 }
 
-template <int N, int G, int S, class B, int... Phase>
-[[gnu::always_inline]] inline void FullSteps(const WideBand<G>* c, Rings<N, G, S>& rings,
-                                             const B& io, int t,
-                                             std::integer_sequence<int, Phase...>) {
-  (FullStep<N, G, S, Phase>(c, rings, io, t + Phase,
-                            std::make_integer_sequence<int, Layout<N, G, S>::kVectors>()),
+template <class L, int Phase, class B, int... J>
+[[gnu::always_inline]] inline void FullStep(const WideBand<L::kG>* c, Rings<L>& rings, const B& io,
+                                            int t, std::integer_sequence<int, J...>) {
+  constexpr int P = L::kVectors;
+  constexpr int R = L::kRing;
+  constexpr int N = L::kN;
+  rings.r[0][Mod(Phase - L::kS, R)] = Feed<L::kG>(io.Input(t), rings.r[P][Mod(Phase - L::kS, R)]);
+  (VectorStep<L::kS, Phase>(c[P - 1 - J], rings.r[P - 1 - J], rings.r[P - J]), ...);
+  io.Output(t - L::kLastLag, GroupOf<L::kG>(rings.r[(N - 1) % P + 1][Mod(Phase, R)], (N - 1) / P));
+}
+
+// A step at the block's start or end, where some bands' samples lie outside it.
+template <class L, int Phase, class B, int... J>
+[[gnu::always_inline]] inline void EdgeStep(const WideBand<L::kG>* c, const WideEdges<L::kG>* e,
+                                            Rings<L>& rings, const B& io, int t, Wide<L::kG> wideT,
+                                            Wide<L::kG> n, std::integer_sequence<int, J...>) {
+  constexpr int P = L::kVectors;
+  constexpr int R = L::kRing;
+  constexpr int N = L::kN;
+  const Stereo input = t < io.nFrames ? io.Input(t) : Splat(0.0);
+  rings.r[0][Mod(Phase - L::kS, R)] = Feed<L::kG>(input, rings.r[P][Mod(Phase - L::kS, R)]);
+  (EdgeVectorStep<L::kS, Phase>(c[P - 1 - J], e[P - 1 - J], wideT, n, rings.r[P - 1 - J],
+                                rings.r[P - J]),
+   ...);
+  const int i = t - L::kLastLag;
+  if (i >= 0 && i < io.nFrames)
+    io.Output(i, GroupOf<L::kG>(rings.r[(N - 1) % P + 1][Mod(Phase, R)], (N - 1) / P));
+}
+
+template <class L, class B, int... Phase>
+[[gnu::always_inline]] inline void FullSteps(const WideBand<L::kG>* c, Rings<L>& rings, const B& io,
+                                             int t, std::integer_sequence<int, Phase...>) {
+  (FullStep<L, Phase>(c, rings, io, t + Phase, std::make_integer_sequence<int, L::kVectors>()),
    ...);
 }
 
-// The whole block: ramp in, full steps in runs of R, ramp out. A block too short for one run is
-// all ramp.
-template <int N, int G, int S, class B> void RunBands(BandFilter* const* on, const B& io) {
-  using L = Layout<N, G, S>;
+template <class L, class B, int... Phase>
+[[gnu::always_inline]] inline void EdgeSteps(const WideBand<L::kG>* c, const WideEdges<L::kG>* e,
+                                             Rings<L>& rings, const B& io, int t, Wide<L::kG> n,
+                                             std::integer_sequence<int, Phase...>) {
+  const Wide<L::kG> wideT = Broadcast<L::kG>(double(t));
+  (EdgeStep<L, Phase>(c, e, rings, io, t + Phase, wideT + double(Phase), n,
+                      std::make_integer_sequence<int, L::kVectors>()),
+   ...);
+}
+
+// Below this many frames the wavefront's fill and drain cost more than going sample after sample
+// through the bands, as the plain loop goes (measured with twelve bands).
+constexpr int kShortBlock = 10;
+
+// A block shorter than kShortBlock.
+template <class B> inline void ShortBlock(StereoBand* s, int nOn, const B& io) {
+  for (int i = 0; i < io.nFrames; ++i) {
+    Stereo x = io.Input(i);
+    for (int k = 0; k < nOn; ++k)
+      x = StepBand(s[k], x);
+    io.Output(i, x);
+  }
+}
+
+// The whole block in runs of R steps: edge steps while some band is outside the block, full steps
+// between. A block too short for one run of full steps is all edge.
+template <class L, class B> void RunBands(BandFilter* const* on, const B& io) {
+  constexpr int G = L::kG;
   constexpr int P = L::kVectors;
   constexpr int R = L::kRing;
-  constexpr int t0 = L::kFirstFullStep;
+  constexpr auto phases = std::make_integer_sequence<int, R>();
+  const int n = io.nFrames;
   StereoBand s[L::kBands];
-  LoadBands(on, N, s);
-  for (int k = N; k < L::kBands; ++k)
-    s[k] = StereoBand{Splat(1.0), Splat(0.0), Splat(0.0), Splat(1.0), Splat(0.0),
-                      Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0)};
-  const int tEnd = io.nFrames + S * (N - 1);
-  if (io.nFrames < t0 + R) {
-    RampSteps<N, S>(s, io, 0, tEnd);
-    StoreHistories(s, N, on);
+  LoadBands(on, L::kN, s);
+  if (n < kShortBlock) {
+    ShortBlock(s, L::kN, io);
+    StoreHistories(s, L::kN, on);
     return;
   }
-  const int t1 = t0 + (io.nFrames - t0) / R * R;
-  RampSteps<N, S>(s, io, 0, t0);
-  {
-    WideBand<G> c[P];
-    for (int p = 0; p < P; ++p)
-      c[p] = WideBand<G>{Lanes<G>(s, p, P, &StereoBand::b0), Lanes<G>(s, p, P, &StereoBand::b1),
-                         Lanes<G>(s, p, P, &StereoBand::b2), Lanes<G>(s, p, P, &StereoBand::a0),
-                         Lanes<G>(s, p, P, &StereoBand::a1), Lanes<G>(s, p, P, &StereoBand::a2)};
-    Rings<N, G, S> rings;
-    ToRings(s, t0, rings);
-    for (int t = t0; t < t1; t += R)
-      FullSteps(c, rings, io, t, std::make_integer_sequence<int, R>());
-    FromRings(rings, t1, s);
+  for (int k = L::kN; k < L::kBands; ++k)
+    s[k] = StereoBand{Splat(1.0), Splat(0.0), Splat(0.0), Splat(1.0), Splat(0.0),
+                      Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0)};
+  // Read before any output is written: the output may be the input's memory.
+  const Stereo lastInput = io.Input(n - 1);
+  const Stereo inputBeforeLast = n >= 2 ? io.Input(n - 2) : lastInput;
+  WideBand<G> c[P];
+  WideEdges<G> e[P];
+  for (int p = 0; p < P; ++p) {
+    c[p] = WideBand<G>{Lanes<G>(s, p, P, &StereoBand::b0), Lanes<G>(s, p, P, &StereoBand::b1),
+                       Lanes<G>(s, p, P, &StereoBand::b2), Lanes<G>(s, p, P, &StereoBand::a0),
+                       Lanes<G>(s, p, P, &StereoBand::a1), Lanes<G>(s, p, P, &StereoBand::a2)};
+    e[p] = WideEdges<G>{Concat<G>([&](int g) { return Splat(double(L::Lag(p + g * P))); }),
+                        Lanes<G>(s, p, P, &StereoBand::x1), Lanes<G>(s, p, P, &StereoBand::x2)};
   }
-  RampSteps<N, S>(s, io, t1, tEnd);
-  StoreHistories(s, N, on);
+  Rings<L> rings;
+  StartRings(s, rings);
+  const Wide<G> wideN = Broadcast<G>(double(n));
+  int t = 0;
+  if (n >= L::kFirstFullStep + R) {
+    for (; t < L::kFirstFullStep; t += R)
+      EdgeSteps(c, e, rings, io, t, wideN, phases);
+    for (; t + R <= n; t += R)
+      FullSteps(c, rings, io, t, phases);
+  }
+  for (; t < n + L::kLastLag; t += R)
+    EdgeSteps(c, e, rings, io, t, wideN, phases);
+  EndHistories(rings, n, lastInput, inputBeforeLast, s);
+  StoreHistories(s, L::kN, on);
 }
 
 template <int G, int S, class B, int... I>
 inline void RunFor(BandFilter* const* on, int nOn, const B& io, std::integer_sequence<int, I...>) {
   using Run = void (*)(BandFilter* const*, const B&);
-  static constexpr Run kRun[] = {RunBands<I + 1, G, S, B>...};
+  static constexpr Run kRun[] = {RunBands<Layout<I + 1, G, S>, B>...};
   if (nOn == 0)
     GainOnly(io);
   else
