@@ -197,11 +197,6 @@ template <int G, class Part> [[gnu::always_inline]] inline Wide<G> Concat(Part&&
   }
 }
 
-template <int G>
-inline Wide<G> Lanes(const StereoBand* s, int p, int nVectors, Stereo StereoBand::*field) {
-  return Concat<G>([&](int g) { return s[p + g * nVectors].*field; });
-}
-
 template <int G> [[gnu::always_inline]] inline Wide<G> Broadcast(double value) {
   return Concat<G>([&](int) { return Splat(value); });
 }
@@ -238,40 +233,93 @@ template <class L> struct Rings {
   static constexpr int P = L::kVectors;
   static constexpr int R = L::kRing;
   Wide<L::kG> r[P + 1][R];
-
-  // What band k wrote at step t.
-  Stereo Get(int k, int t) const { return GroupOf<L::kG>(r[k % P + 1][Mod(t, R)], k / P); }
 };
 
-// A band writes its ring only while its sample lies in the block. Before the block its ring holds
-// its last two outputs in the slots its first step reads them from.
-template <class L> inline void StartRings(const StereoBand* s, Rings<L>& rings) {
-  constexpr int P = L::kVectors;
-  constexpr int R = L::kRing;
-  for (int j = 0; j < R; ++j) {
-    for (int p = 0; p < P; ++p)
-      rings.r[p + 1][j] = Concat<L::kG>([&](int g) {
-        const int k = p + g * P;
-        return Mod(L::Lag(k) - 1, R) == j   ? s[k].y1
-               : Mod(L::Lag(k) - 2, R) == j ? s[k].y2
-                                            : Splat(0.0);
-      });
-    rings.r[0][j] = Broadcast<L::kG>(0.0);
-  }
+// Both channels of band k's coefficient; a pass-through pad's past the N bands.
+template <int N>
+[[gnu::always_inline]] inline Stereo CoefficientOf(BandFilter* const* on, int k,
+                                                   double BandFilter::*field, double pad) {
+  return k < N ? Splat(on[k]->*field) : Splat(pad);
 }
 
-// After the block band k's last step was its lag plus n - 1. Its inputs were band k - 1's
-// outputs (the block's samples for band 0), of which a block of one frame brings one.
-template <class L>
-inline void EndHistories(const Rings<L>& rings, int n, Stereo lastInput, Stereo inputBeforeLast,
-                         StereoBand* s) {
-  for (int k = 0; k < L::kN; ++k) {
-    const Stereo x2 = n < 2 ? s[k].x1 : k == 0 ? inputBeforeLast : s[k - 1].y2;
-    s[k].x1 = k == 0 ? lastInput : s[k - 1].y1;
-    s[k].x2 = x2;
-    s[k].y1 = rings.Get(k, L::Lag(k) + n - 1);
-    s[k].y2 = rings.Get(k, L::Lag(k) + n - 2);
-  }
+// Band k's history value in channel 1 and 2; a pad's is zero.
+template <int N>
+[[gnu::always_inline]] inline Stereo HistoryOf(BandFilter* const* on, int k,
+                                               double BandHistory::*field) {
+  return k < N ? Stereo{on[k]->history[0].*field, on[k]->history[1].*field} : Splat(0.0);
+}
+
+// Vector p's coefficients, edges and ring, straight from the bands: this runs once a block, and a
+// copy of the bands on the way would cost as much as a few steps. A band writes its ring only
+// while its sample lies in the block, so before the block its ring holds its last two outputs in
+// the slots its first step reads them from.
+template <class L, int p>
+[[gnu::always_inline]] inline void StartVector(BandFilter* const* on, WideBand<L::kG>& c,
+                                               WideEdges<L::kG>& e, Rings<L>& rings) {
+  constexpr int G = L::kG;
+  constexpr int P = L::kVectors;
+  constexpr int R = L::kRing;
+  const auto coefficient = [&](double BandFilter::*field, double pad) {
+    return Concat<G>([&](int g) { return CoefficientOf<L::kN>(on, p + g * P, field, pad); });
+  };
+  const auto history = [&](double BandHistory::*field) {
+    return Concat<G>([&](int g) { return HistoryOf<L::kN>(on, p + g * P, field); });
+  };
+  c = WideBand<G>{coefficient(&BandFilter::b0, 1.0), coefficient(&BandFilter::b1, 0.0),
+                  coefficient(&BandFilter::b2, 0.0), coefficient(&BandFilter::a0, 1.0),
+                  coefficient(&BandFilter::a1, 0.0), coefficient(&BandFilter::a2, 0.0)};
+  e = WideEdges<G>{Concat<G>([&](int g) { return Splat(double(L::Lag(p + g * P))); }),
+                   history(&BandHistory::x1), history(&BandHistory::x2)};
+  for (int j = 0; j < R; ++j)
+    rings.r[p + 1][j] = Concat<G>([&](int g) {
+      const int k = p + g * P;
+      return Mod(L::Lag(k) - 1, R) == j   ? HistoryOf<L::kN>(on, k, &BandHistory::y1)
+             : Mod(L::Lag(k) - 2, R) == j ? HistoryOf<L::kN>(on, k, &BandHistory::y2)
+                                          : Splat(0.0);
+    });
+}
+
+template <class L, int... p>
+[[gnu::always_inline]] inline void StartVectors(BandFilter* const* on, WideBand<L::kG>* c,
+                                                WideEdges<L::kG>* e, Rings<L>& rings,
+                                                std::integer_sequence<int, p...>) {
+  (StartVector<L, p>(on, c[p], e[p], rings), ...);
+  for (Wide<L::kG>& slot : rings.r[0])
+    slot = Broadcast<L::kG>(0.0);
+}
+
+// After the block band k's last step was its lag plus n - 1, where Last = (n - 1) mod R. Its
+// last two inputs were band k - 1's last two outputs (the block's last samples for band 0), x1
+// and x2 here.
+template <class L, int Last, int k>
+[[gnu::always_inline]] inline void EndHistory(const Rings<L>& rings, Stereo& x1, Stereo& x2,
+                                              BandFilter& band) {
+  constexpr int P = L::kVectors;
+  constexpr int R = L::kRing;
+  const Stereo y1 = GroupOf<L::kG>(rings.r[k % P + 1][Mod(L::Lag(k) + Last, R)], k / P);
+  const Stereo y2 = GroupOf<L::kG>(rings.r[k % P + 1][Mod(L::Lag(k) + Last - 1, R)], k / P);
+  for (int c = 0; c < 2; ++c)
+    band.history[c] = BandHistory{y1[c], y2[c], x1[c], x2[c]};
+  x1 = y1;
+  x2 = y2;
+}
+
+template <class L, int Last, int... k>
+[[gnu::always_inline]] inline void EndHistories(const Rings<L>& rings, Stereo x1, Stereo x2,
+                                                BandFilter* const* on,
+                                                std::integer_sequence<int, k...>) {
+  (EndHistory<L, Last, k>(rings, x1, x2, *on[k]), ...);
+}
+
+// The slots differ with n mod R; one copy for each keeps them all in registers.
+template <class L, int... Last>
+inline void EndHistoriesAt(const Rings<L>& rings, int n, Stereo lastInput, Stereo inputBeforeLast,
+                           BandFilter* const* on, std::integer_sequence<int, Last...>) {
+  const int last = Mod(n - 1, L::kRing);
+  ((last == Last ? EndHistories<L, Last>(rings, lastInput, inputBeforeLast, on,
+                                         std::make_integer_sequence<int, L::kN>())
+                 : void()),
+   ...);
 }
 
 // One vector's step t, t mod R == Phase: its inputs from the ring before it, S to S + 2
@@ -342,19 +390,24 @@ template <class L, class B, int... Phase>
    ...);
 }
 
+// Steps t to t + R - 1, short of the step end: a step with every band outside the block would
+// still wait for the one before it.
 template <class L, class B, int... Phase>
 [[gnu::always_inline]] inline void EdgeSteps(const WideBand<L::kG>* c, const WideEdges<L::kG>* e,
-                                             Rings<L>& rings, const B& io, int t, Wide<L::kG> n,
-                                             std::integer_sequence<int, Phase...>) {
+                                             Rings<L>& rings, const B& io, int t, int end,
+                                             Wide<L::kG> n, std::integer_sequence<int, Phase...>) {
   const Wide<L::kG> wideT = Broadcast<L::kG>(double(t));
-  (EdgeStep<L, Phase>(c, e, rings, io, t + Phase, wideT + double(Phase), n,
-                      std::make_integer_sequence<int, L::kVectors>()),
-   ...);
+  (void)((t + Phase < end && (EdgeStep<L, Phase>(c, e, rings, io, t + Phase, wideT + double(Phase),
+                                                 n, std::make_integer_sequence<int, L::kVectors>()),
+                              true)) &&
+         ...);
 }
 
 // Below this many frames the wavefront's fill and drain cost more than going sample after sample
-// through the bands, as the plain loop goes (measured with twelve bands).
-constexpr int kShortBlock = 10;
+// through the bands, as the plain loop goes (measured with twelve bands). The wavefront takes the
+// last two inputs as they were, so it needs two frames at least.
+constexpr int kShortBlock = 7;
+static_assert(kShortBlock >= 2, "the wavefront reads the block's last two inputs");
 
 // A block shorter than kShortBlock.
 template <class B> inline void ShortBlock(StereoBand* s, int nOn, const B& io) {
@@ -374,42 +427,32 @@ template <class L, class B> void RunBands(BandFilter* const* on, const B& io) {
   constexpr int R = L::kRing;
   constexpr auto phases = std::make_integer_sequence<int, R>();
   const int n = io.nFrames;
-  StereoBand s[L::kBands];
-  LoadBands(on, L::kN, s);
   if (n < kShortBlock) {
+    StereoBand s[L::kN];
+    LoadBands(on, L::kN, s);
     ShortBlock(s, L::kN, io);
     StoreHistories(s, L::kN, on);
     return;
   }
-  for (int k = L::kN; k < L::kBands; ++k)
-    s[k] = StereoBand{Splat(1.0), Splat(0.0), Splat(0.0), Splat(1.0), Splat(0.0),
-                      Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0), Splat(0.0)};
   // Read before any output is written: the output may be the input's memory.
   const Stereo lastInput = io.Input(n - 1);
-  const Stereo inputBeforeLast = n >= 2 ? io.Input(n - 2) : lastInput;
+  const Stereo inputBeforeLast = io.Input(n - 2);
   WideBand<G> c[P];
   WideEdges<G> e[P];
-  for (int p = 0; p < P; ++p) {
-    c[p] = WideBand<G>{Lanes<G>(s, p, P, &StereoBand::b0), Lanes<G>(s, p, P, &StereoBand::b1),
-                       Lanes<G>(s, p, P, &StereoBand::b2), Lanes<G>(s, p, P, &StereoBand::a0),
-                       Lanes<G>(s, p, P, &StereoBand::a1), Lanes<G>(s, p, P, &StereoBand::a2)};
-    e[p] = WideEdges<G>{Concat<G>([&](int g) { return Splat(double(L::Lag(p + g * P))); }),
-                        Lanes<G>(s, p, P, &StereoBand::x1), Lanes<G>(s, p, P, &StereoBand::x2)};
-  }
   Rings<L> rings;
-  StartRings(s, rings);
+  StartVectors(on, c, e, rings, std::make_integer_sequence<int, P>());
   const Wide<G> wideN = Broadcast<G>(double(n));
+  const int end = n + L::kLastLag;
   int t = 0;
   if (n >= L::kFirstFullStep + R) {
     for (; t < L::kFirstFullStep; t += R)
-      EdgeSteps(c, e, rings, io, t, wideN, phases);
+      EdgeSteps(c, e, rings, io, t, end, wideN, phases);
     for (; t + R <= n; t += R)
       FullSteps(c, rings, io, t, phases);
   }
-  for (; t < n + L::kLastLag; t += R)
-    EdgeSteps(c, e, rings, io, t, wideN, phases);
-  EndHistories(rings, n, lastInput, inputBeforeLast, s);
-  StoreHistories(s, L::kN, on);
+  for (; t < end; t += R)
+    EdgeSteps(c, e, rings, io, t, end, wideN, phases);
+  EndHistoriesAt(rings, n, lastInput, inputBeforeLast, on, phases);
 }
 
 template <int G, int S, class B, int... I>
