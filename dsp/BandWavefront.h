@@ -72,8 +72,15 @@ inline void StoreHistories(const StereoBand* local, int nOn, BandFilter* const* 
   }
 }
 
+// The per-sample step of BandFilter.h, in its order, for any vector of values and c holding the
+// coefficients alike.
+template <class C, class V>
+[[gnu::always_inline]] inline V Step(const C& c, V x, V x1, V x2, V y1, V y2) {
+  return ((c.b1 * x1 + c.b0 * x) + c.b2 * x2 - (c.a2 * y2 + c.a1 * y1)) / c.a0;
+}
+
 [[gnu::always_inline]] inline Stereo StepBand(StereoBand& b, Stereo x) {
-  const Stereo y = ((b.b1 * b.x1 + b.b0 * x) + b.b2 * b.x2 - (b.a2 * b.y2 + b.a1 * b.y1)) / b.a0;
+  const Stereo y = Step(b, x, b.x1, b.x2, b.y1, b.y2);
   b.x2 = b.x1;
   b.x1 = x;
   b.y2 = b.y1;
@@ -329,10 +336,9 @@ template <int S, int Phase, int G>
 [[gnu::always_inline]] inline void VectorStep(const WideBand<G>& c, const Wide<G>* before,
                                               Wide<G>* own) {
   constexpr int R = S + 2;
-  own[Mod(Phase, R)] = ((c.b1 * before[Mod(Phase - S - 1, R)] + c.b0 * before[Mod(Phase - S, R)]) +
-                        c.b2 * before[Mod(Phase - S - 2, R)] -
-                        (c.a2 * own[Mod(Phase - 2, R)] + c.a1 * own[Mod(Phase - 1, R)])) /
-                       c.a0;
+  own[Mod(Phase, R)] =
+      Step(c, before[Mod(Phase - S, R)], before[Mod(Phase - S - 1, R)],
+           before[Mod(Phase - S - 2, R)], own[Mod(Phase - 1, R)], own[Mod(Phase - 2, R)]);
 }
 
 // The same where a lane's sample, t minus its lag, may lie outside the block [0, n): that lane
@@ -348,10 +354,41 @@ template <int S, int Phase, int G>
   const Wide<G> x2 = sample == zero         ? e.x2
                      : sample == zero + 1.0 ? e.x1
                                             : before[Mod(Phase - S - 2, R)];
-  const Wide<G> y = ((c.b1 * x1 + c.b0 * before[Mod(Phase - S, R)]) + c.b2 * x2 -
-                     (c.a2 * own[Mod(Phase - 2, R)] + c.a1 * own[Mod(Phase - 1, R)])) /
-                    c.a0;
+  const Wide<G> y =
+      Step(c, before[Mod(Phase - S, R)], x1, x2, own[Mod(Phase - 1, R)], own[Mod(Phase - 2, R)]);
   own[Mod(Phase, R)] = (sample >= zero) & (sample < n) ? y : own[Mod(Phase, R)];
+}
+
+// The same with one band to a vector: its sample, an integer, is in the block or not, and a band
+// outside it is skipped. Masks would make the narrowest vectors work every band at every edge step.
+template <int S, int Phase, int G>
+[[gnu::always_inline]] inline void EdgeBandStep(const WideBand<G>& c, const WideEdges<G>& e,
+                                                int sample, int n, const Wide<G>* before,
+                                                Wide<G>* own) {
+  constexpr int R = S + 2;
+  if (sample < 0 || sample >= n)
+    return;
+  const Wide<G> x1 = sample == 0 ? e.x1 : before[Mod(Phase - S - 1, R)];
+  const Wide<G> x2 = sample == 0 ? e.x2 : sample == 1 ? e.x1 : before[Mod(Phase - S - 2, R)];
+  own[Mod(Phase, R)] =
+      Step(c, before[Mod(Phase - S, R)], x1, x2, own[Mod(Phase - 1, R)], own[Mod(Phase - 2, R)]);
+}
+
+// Vector p at edge step t. Where vectors are narrow, one whose bands all lie outside the block is
+// skipped (its lanes would keep their values anyway): their steps are short enough for the
+// divider's wasted work to show. Four bands to a vector keep the wavefront's own pace, which a
+// branch would only break.
+template <class L, int Phase, int p>
+[[gnu::always_inline]] inline void EdgeVector(const WideBand<L::kG>* c, const WideEdges<L::kG>* e,
+                                              Rings<L>& rings, int t, int n, Wide<L::kG> wideT,
+                                              Wide<L::kG> wideN) {
+  if constexpr (L::kG == 1) {
+    EdgeBandStep<L::kS, Phase>(c[p], e[p], t - L::Lag(p), n, rings.r[p], rings.r[p + 1]);
+  } else {
+    if (L::kG == 2 && (t < L::Lag(p) || t >= L::Lag(p + (L::kG - 1) * L::kVectors) + n))
+      return;
+    EdgeVectorStep<L::kS, Phase>(c[p], e[p], wideT, wideN, rings.r[p], rings.r[p + 1]);
+  }
 }
 
 template <class L, int Phase, class B, int... J>
@@ -375,9 +412,7 @@ template <class L, int Phase, class B, int... J>
   constexpr int N = L::kN;
   const Stereo input = t < io.nFrames ? io.Input(t) : Splat(0.0);
   rings.r[0][Mod(Phase - L::kS, R)] = Feed<L::kG>(input, rings.r[P][Mod(Phase - L::kS, R)]);
-  (EdgeVectorStep<L::kS, Phase>(c[P - 1 - J], e[P - 1 - J], wideT, n, rings.r[P - 1 - J],
-                                rings.r[P - J]),
-   ...);
+  (EdgeVector<L, Phase, P - 1 - J>(c, e, rings, t, io.nFrames, wideT, n), ...);
   const int i = t - L::kLastLag;
   if (i >= 0 && i < io.nFrames)
     io.Output(i, GroupOf<L::kG>(rings.r[(N - 1) % P + 1][Mod(Phase, R)], (N - 1) / P));
@@ -403,19 +438,26 @@ template <class L, class B, int... Phase>
          ...);
 }
 
-// Below this many frames the wavefront's fill and drain cost more than going sample after sample
-// through the bands, as the plain loop goes (measured with twelve bands). The wavefront takes the
-// last two inputs as they were, so it needs two frames at least.
-constexpr int kShortBlock = 7;
-static_assert(kShortBlock >= 2, "the wavefront reads the block's last two inputs");
+// Below this many frames the vector steps' fill and drain cost more than going one band at a
+// time (measured with twelve bands): where vectors are narrow the edge steps pay for more bands
+// than run. The vector steps take the block's last two inputs as they were, so they need two
+// frames at least.
+template <int G> constexpr int kShortBlock = G == 1 ? 40 : G == 2 ? 16 : 12;
+static_assert(kShortBlock<1> >= 2 && kShortBlock<2> >= 2 && kShortBlock<4> >= 2,
+              "the vector steps read the block's last two inputs");
 
-// A block shorter than kShortBlock.
+// A block shorter than kShortBlock<G>, one band at a time in the order of the wavefront: at step t
+// band k works on sample t - k and takes band k - 1's output of the step before, still its y1, as
+// the bands run from last to first.
 template <class B> inline void ShortBlock(StereoBand* s, int nOn, const B& io) {
-  for (int i = 0; i < io.nFrames; ++i) {
-    Stereo x = io.Input(i);
-    for (int k = 0; k < nOn; ++k)
-      x = StepBand(s[k], x);
-    io.Output(i, x);
+  for (int t = 0; t < io.nFrames + nOn - 1; ++t) {
+    const int last = t < nOn - 1 ? t : nOn - 1;
+    const int first = t < io.nFrames ? 0 : t - io.nFrames + 1;
+    for (int k = last; k >= first; --k) {
+      const Stereo y = StepBand(s[k], k == 0 ? io.Input(t) : s[k - 1].y1);
+      if (k == nOn - 1)
+        io.Output(t - k, y);
+    }
   }
 }
 
@@ -427,7 +469,7 @@ template <class L, class B> void RunBands(BandFilter* const* on, const B& io) {
   constexpr int R = L::kRing;
   constexpr auto phases = std::make_integer_sequence<int, R>();
   const int n = io.nFrames;
-  if (n < kShortBlock) {
+  if (n < kShortBlock<G>) {
     StereoBand s[L::kN];
     LoadBands(on, L::kN, s);
     ShortBlock(s, L::kN, io);

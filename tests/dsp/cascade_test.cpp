@@ -242,7 +242,8 @@ TEST(BandCascade, FastPathIsBitIdenticalForEveryNumberOfBands) {
       std::shuffle(fast.on, fast.on + kNumBands, random);
       plain = fast;
       ScopedDenormalFlush flush;
-      for (int n = 0; n <= 2 * kNumBands + 8; ++n) {
+      // Past the longest block any kernel sends the one-band-at-a-time way.
+      for (int n = 0; n <= 48; ++n) {
         std::vector<double> in1 = Signal(random, n), in2 = Signal(random, n);
         std::vector<double> a1(n), a2(n), b1(n), b2(n);
         double* in[2] = {in1.data(), in2.data()};
