@@ -51,7 +51,6 @@ void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, doubl
   io.out64 = outputs;
   io.nFrames = nFrames;
   ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, io);
-  RecoverNonFiniteHistories(bands);
 }
 
 void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
@@ -62,20 +61,11 @@ void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, doubl
   io.nFrames = nFrames;
   io.subnormalInputsAreZero = subnormalInputsAreZero;
   ProcessCascadeWith(kBandKernel, bands, bandOn, bypass, outGainDb, io);
-  RecoverNonFiniteHistories(bands);
 }
 
-void RecoverNonFiniteHistories(BandFilter* bands) {
-  // v - v is 0 for every finite v and NaN for a NaN or an infinity: one sum tells them all apart
-  // without a branch per value.
-  double spoilt = 0.0;
-  for (int k = 0; k < kNumBands; ++k)
-    for (const BandHistory& h : bands[k].history)
-      spoilt += (h.y1 - h.y1) + (h.y2 - h.y2) + (h.x1 - h.x1) + (h.x2 - h.x2);
-  if (spoilt == 0.0)
-    return;
-  for (int k = 0; k < kNumBands; ++k)
-    for (BandHistory& h : bands[k].history)
+void ResetNonFiniteHistories(BandFilter* const* on, int nOn) {
+  for (int k = 0; k < nOn; ++k)
+    for (BandHistory& h : on[k]->history)
       if (!std::isfinite(h.y1) || !std::isfinite(h.y2) || !std::isfinite(h.x1) ||
           !std::isfinite(h.x2))
         h = BandHistory();

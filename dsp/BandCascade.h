@@ -11,7 +11,9 @@ constexpr int kNumBands = 12;
 
 // Audio thread. Band k runs when bandOn[k] == 1; bypass skips every band; the output gain
 // 10^(0.05 * outGainDb) applies always. Output is bit-identical to ProcessCascadeReference. After
-// the block, RecoverNonFiniteHistories.
+// the block a band channel whose history holds a value that is no number or infinite (from such
+// an input sample, or an overflow) starts again from silence, so that one bad sample spoils one
+// block rather than that channel for good; finite histories are left untouched.
 void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     double** inputs, double** outputs, int nFrames);
 
@@ -21,11 +23,6 @@ void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, doubl
 // as it does when the caller's own settings flush (the flush of this loop must not decide it).
 void ProcessCascade(BandFilter* bands, const uint8_t* bandOn, bool bypass, double outGainDb,
                     float** inputs, float** outputs, int nFrames, bool subnormalInputsAreZero);
-
-// Audio thread, once per block: a band channel whose history holds a value that is no number or
-// infinite (from such an input sample, or an overflow) starts again from silence, so that one bad
-// sample spoils one block rather than that channel for good. Finite histories are left untouched.
-void RecoverNonFiniteHistories(BandFilter* bands);
 
 // Any thread. The plain loop: per sample, per channel, band after band, the gain factor computed
 // for every sample. Kept to hold the fast loop against.

@@ -1,8 +1,9 @@
 #pragma once
 // Internal to qm_dsp: the block loops over the enabled bands, one object per instruction set.
 // on[0..nOn) are the enabled bands in cascade order (0 <= nOn <= kNumBands; none: the gain
-// alone); gain is the output factor; io.nFrames > 0. Audio thread, inside the caller's
-// ScopedDenormalFlush.
+// alone); gain is the output factor; io.nFrames > 0. After the block a channel of an enabled band
+// whose history holds a value that is no number or infinite starts again from silence. Audio
+// thread, inside the caller's ScopedDenormalFlush.
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,10 @@ struct BandIo {
   int nFrames = 0;
   bool subnormalInputsAreZero = false;
 };
+
+// What a kernel calls when the histories it wrote hold such a value: those channels of on[0..nOn)
+// start again from silence.
+void ResetNonFiniteHistories(BandFilter* const* on, int nOn);
 
 using BandKernel = void (*)(BandFilter* const* on, int nOn, double gain, const BandIo& io);
 

@@ -72,6 +72,17 @@ inline void StoreHistories(const StereoBand* local, int nOn, BandFilter* const* 
   }
 }
 
+// v - v is 0 for every finite v and NaN for a NaN or an infinity: one sum of them tells the
+// histories apart without a branch per value.
+[[gnu::always_inline]] inline Stereo Spoilt(Stereo v) {
+  return v - v;
+}
+
+inline void ResetIfSpoilt(Stereo spoilt, BandFilter* const* on, int nOn) {
+  if (__builtin_expect(spoilt[0] != 0.0 || spoilt[1] != 0.0, 0))
+    ResetNonFiniteHistories(on, nOn);
+}
+
 // The per-sample step of BandFilter.h, in its order, for any vector of values and c holding the
 // coefficients alike.
 template <class C, class V>
@@ -300,13 +311,14 @@ template <class L, int... p>
 // and x2 here.
 template <class L, int Last, int k>
 [[gnu::always_inline]] inline void EndHistory(const Rings<L>& rings, Stereo& x1, Stereo& x2,
-                                              BandFilter& band) {
+                                              Stereo& spoilt, BandFilter& band) {
   constexpr int P = L::kVectors;
   constexpr int R = L::kRing;
   const Stereo y1 = GroupOf<L::kG>(rings.r[k % P + 1][Mod(L::Lag(k) + Last, R)], k / P);
   const Stereo y2 = GroupOf<L::kG>(rings.r[k % P + 1][Mod(L::Lag(k) + Last - 1, R)], k / P);
   for (int c = 0; c < 2; ++c)
     band.history[c] = BandHistory{y1[c], y2[c], x1[c], x2[c]};
+  spoilt += Spoilt(y1) + Spoilt(y2);
   x1 = y1;
   x2 = y2;
 }
@@ -315,7 +327,9 @@ template <class L, int Last, int... k>
 [[gnu::always_inline]] inline void EndHistories(const Rings<L>& rings, Stereo x1, Stereo x2,
                                                 BandFilter* const* on,
                                                 std::integer_sequence<int, k...>) {
-  (EndHistory<L, Last, k>(rings, x1, x2, *on[k]), ...);
+  Stereo spoilt = Spoilt(x1) + Spoilt(x2);
+  (EndHistory<L, Last, k>(rings, x1, x2, spoilt, *on[k]), ...);
+  ResetIfSpoilt(spoilt, on, L::kN);
 }
 
 // The slots differ with n mod R; one copy for each keeps them all in registers.
@@ -474,6 +488,10 @@ template <class L, class B> void RunBands(BandFilter* const* on, const B& io) {
     LoadBands(on, L::kN, s);
     ShortBlock(s, L::kN, io);
     StoreHistories(s, L::kN, on);
+    Stereo spoilt = Splat(0.0);
+    for (const StereoBand& b : s)
+      spoilt += Spoilt(b.y1) + Spoilt(b.y2) + Spoilt(b.x1) + Spoilt(b.x2);
+    ResetIfSpoilt(spoilt, on, L::kN);
     return;
   }
   // Read before any output is written: the output may be the input's memory.

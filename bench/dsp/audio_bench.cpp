@@ -3,9 +3,9 @@
 // Q 0.71), through 64-bit and 32-bit ports; beside it, in the same run, the plain reference loop,
 // each kernel of the fast loop called directly and, where installed, a peer equaliser on the same
 // work. Prints CPU ns per stereo frame (the fastest of --benchmark_repetitions), the ratios, and
-// whether the plug-in's 64-bit output is the reference's to the bit; the per-block check for
-// non-finite histories alone; the plug-in under host automation of every band value, at one frame
-// of the block or spread over many; and a sleeping plug-in fed silence.
+// whether the plug-in's 64-bit output is the reference's to the bit; the plug-in under host
+// automation of every band value, at one frame of the block or spread over many; and a sleeping
+// plug-in fed silence.
 //
 // Beside them two bounds, measured in the same run with the widest vector: the divider's limit,
 // 24 divisions a stereo frame (each band's step divides by a0), each as fast as independent
@@ -246,18 +246,6 @@ void BM_InputPathChain(benchmark::State& state) {
     benchmark::DoNotOptimize(InputPathChain());
 }
 
-// The plug-in's per-block check for histories that took a non-finite value, over finite ones.
-void BM_HistoryCheck(benchmark::State& state) {
-  ReferenceRun run;
-  run.in1 = Noise(1, kBlock);
-  run.in2 = Noise(2, kBlock);
-  run.Process(nullptr);
-  for (auto _ : state) {
-    RecoverNonFiniteHistories(run.bands);
-    benchmark::DoNotOptimize(run.bands[0].history[0].y1);
-  }
-}
-
 std::vector<PeerBand> PeerBands() {
   std::vector<PeerBand> bands;
   for (int k = 0; k < kNumBands; ++k)
@@ -478,7 +466,6 @@ void PrintSummary(const SummaryReporter& reporter) {
   ratio("reference loop", "plug-in 64-bit");
   ratio("peer, 32-bit", "plug-in 64-bit");
   ratio("peer, 32-bit", "plug-in 32-bit");
-  ratio("history check", "plug-in 64-bit");
   ratio("automated at 1 frame", "plug-in 64-bit");
   ratio("automated at 8 frames", "plug-in 64-bit");
   ratio("automated at 36 frames", "plug-in 64-bit");
@@ -519,7 +506,6 @@ int main(int argc, char** argv) {
   add("automated at 36 frames", kBlock, BM_Plugin<double>, 36, kBlock);
   add("asleep, 32-bit", kBlock, BM_Silent);
   add("reference loop", kBlock, BM_Loop, nullptr, false, kBlock);
-  add("history check", kBlock, BM_HistoryCheck);
   for (const BandKernelChoice& kernel : SupportedBandKernels()) {
     add(KernelRun(kernel, false), kBlock, BM_Loop, kernel.run, false, kBlock);
     add(KernelRun(kernel, true), kBlock, BM_Loop, kernel.run, true, kBlock);

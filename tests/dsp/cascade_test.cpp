@@ -333,3 +333,42 @@ TEST(BandCascade, SwitchedOffBandKeepsItsHistoryAndResumesFromIt) {
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(tail[0][i], ProcessSample(expected, 0, 0.0)) << "the tail must continue at " << i;
 }
+
+// Each kernel owns the reset of a spoilt channel, on its short path as on its vector steps: after
+// a block with an infinity in channel 1, every band's channel 1 starts from silence, channel 2 is
+// the plain loop's, and a band that was off keeps its history.
+TEST(BandCascade, EveryKernelResetsTheChannelANonFiniteSampleSpoilt) {
+  for (const Kernel& kernel : Kernels()) {
+    for (int n : {1, 5, 11, 15, 39, 64, 200}) {
+      std::mt19937 random(7 + n);
+      Bands fast, plain;
+      Randomise(fast, random, 48000.0);
+      for (int k = 0; k < kNumBands; ++k)
+        fast.on[k] = k != 6;
+      fast.band[6].history[0] = BandHistory{0.25, 0.5, 0.75, 1.0};
+      plain = fast;
+      std::vector<double> in1 = Signal(random, n), in2 = Signal(random, n);
+      in1[size_t(n / 2)] = HUGE_VAL;
+      std::vector<double> a1(n), a2(n), b1(n), b2(n);
+      double* in[2] = {in1.data(), in2.data()};
+      double* fastOut[2] = {a1.data(), a2.data()};
+      double* plainOut[2] = {b1.data(), b2.data()};
+      ScopedDenormalFlush flush;
+      RunWith(kernel, fast.band, fast.on, false, 0.0, in, fastOut, n);
+      ProcessCascadeReference(plain.band, plain.on, false, 0.0, in, plainOut, n);
+      const std::string where = std::string(kernel.name) + ", " + std::to_string(n) + " frames";
+      EXPECT_TRUE(SameBits(a2.data(), b2.data(), size_t(n))) << where;
+      for (int k = 0; k < kNumBands; ++k) {
+        const BandHistory& spoilt = fast.band[k].history[0];
+        const BandHistory expected = k == 6 ? plain.band[k].history[0] : BandHistory();
+        EXPECT_TRUE(spoilt.y1 == expected.y1 && spoilt.y2 == expected.y2 &&
+                    spoilt.x1 == expected.x1 && spoilt.x2 == expected.x2)
+            << where << ": band " << k + 1 << ", channel 1";
+        EXPECT_EQ(
+            std::memcmp(&fast.band[k].history[1], &plain.band[k].history[1], sizeof(BandHistory)),
+            0)
+            << where << ": band " << k + 1 << ", channel 2";
+      }
+    }
+  }
+}
