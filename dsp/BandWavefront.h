@@ -420,13 +420,13 @@ template <class L, int Phase, class B, int... J>
 template <class L, int Phase, class B, int... J>
 [[gnu::always_inline]] inline void EdgeStep(const WideBand<L::kG>* c, const WideEdges<L::kG>* e,
                                             Rings<L>& rings, const B& io, int t, Wide<L::kG> wideT,
-                                            Wide<L::kG> n, std::integer_sequence<int, J...>) {
+                                            Wide<L::kG> wideN, std::integer_sequence<int, J...>) {
   constexpr int P = L::kVectors;
   constexpr int R = L::kRing;
   constexpr int N = L::kN;
   const Stereo input = t < io.nFrames ? io.Input(t) : Splat(0.0);
   rings.r[0][Mod(Phase - L::kS, R)] = Feed<L::kG>(input, rings.r[P][Mod(Phase - L::kS, R)]);
-  (EdgeVector<L, Phase, P - 1 - J>(c, e, rings, t, io.nFrames, wideT, n), ...);
+  (EdgeVector<L, Phase, P - 1 - J>(c, e, rings, t, io.nFrames, wideT, wideN), ...);
   const int i = t - L::kLastLag;
   if (i >= 0 && i < io.nFrames)
     io.Output(i, GroupOf<L::kG>(rings.r[(N - 1) % P + 1][Mod(Phase, R)], (N - 1) / P));
@@ -442,13 +442,14 @@ template <class L, class B, int... Phase>
 // Steps t to t + R - 1, short of the step end: a step with every band outside the block would
 // still wait for the one before it.
 template <class L, class B, int... Phase>
-[[gnu::always_inline]] inline void EdgeSteps(const WideBand<L::kG>* c, const WideEdges<L::kG>* e,
-                                             Rings<L>& rings, const B& io, int t, int end,
-                                             Wide<L::kG> n, std::integer_sequence<int, Phase...>) {
+[[gnu::always_inline]] inline void
+EdgeSteps(const WideBand<L::kG>* c, const WideEdges<L::kG>* e, Rings<L>& rings, const B& io, int t,
+          int end, Wide<L::kG> wideN, std::integer_sequence<int, Phase...>) {
   const Wide<L::kG> wideT = Broadcast<L::kG>(double(t));
-  (void)((t + Phase < end && (EdgeStep<L, Phase>(c, e, rings, io, t + Phase, wideT + double(Phase),
-                                                 n, std::make_integer_sequence<int, L::kVectors>()),
-                              true)) &&
+  (void)((t + Phase < end &&
+          (EdgeStep<L, Phase>(c, e, rings, io, t + Phase, wideT + double(Phase), wideN,
+                              std::make_integer_sequence<int, L::kVectors>()),
+           true)) &&
          ...);
 }
 

@@ -231,19 +231,10 @@ void BM_Loop(benchmark::State& state, BandKernel kernel, bool float32, int frame
   }
 }
 
-void BM_DividerLimit(benchmark::State& state) {
+// One of the bounds' loops: the divider's, or a chain of the band step.
+void BM_Bound(benchmark::State& state, double (*loop)()) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(DivideIndependently());
-}
-
-void BM_FeedbackChain(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(FeedbackChain());
-}
-
-void BM_InputPathChain(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(InputPathChain());
+    benchmark::DoNotOptimize(loop());
 }
 
 std::vector<PeerBand> PeerBands() {
@@ -489,9 +480,9 @@ int main(int argc, char** argv) {
     UnitsPerIteration()[name] = units;
     runs.push_back(benchmark::RegisterBenchmark(name.c_str(), args...));
   };
-  add(kDividerLimit, kDivisionsPerCall * WidestVectorLanes(), BM_DividerLimit);
-  add(kFeedbackChain, kStepsPerCall, BM_FeedbackChain);
-  add(kInputPath, kStepsPerCall, BM_InputPathChain);
+  add(kDividerLimit, kDivisionsPerCall * WidestVectorLanes(), BM_Bound, DivideIndependently);
+  add(kFeedbackChain, kStepsPerCall, BM_Bound, FeedbackChain);
+  add(kInputPath, kStepsPerCall, BM_Bound, InputPathChain);
   add("plug-in 64-bit", kBlock, BM_Plugin<double>, 0, kBlock);
   add("plug-in 32-bit", kBlock, BM_Plugin<float>, 0, kBlock);
   const BandKernelChoice chosen = SupportedBandKernels().front();
