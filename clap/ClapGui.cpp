@@ -16,8 +16,8 @@ bool IsX11(const char* api) {
   return api && std::strcmp(api, CLAP_WINDOW_API_X11) == 0;
 }
 
-// Qtractor (0.9.31, on Qt 6) reads get_size in Qt's logical pixels and multiplies it by its own
-// device pixel ratio, which comes from the desktop's density as ours does without set_scale.
+// Qtractor (0.9.31, on Qt 6) reads get_size in Qt's logical pixels and multiplies it by Qt's
+// device pixel ratio for the desktop.
 bool HostScalesEditorSize(const clap_host* host) {
   if (!host || !host->name)
     return false;
@@ -101,14 +101,18 @@ bool IClapPlugin::GuiGetSize(uint32_t* width, uint32_t* height) {
   IEditor* graphics = GetGraphics();
   if (!graphics)
     return false;
-  // Pixels, the X11 rule: the editor's size at the scale the host's screen asks for. A host that
-  // doubles the size itself for a dense desktop is told half of it, and its frame is then the
-  // full size the editor draws.
-  int scale = graphics->GetWantedScale();
-  if (scale == kScaleFull && !mHostGaveScale && HostScalesEditorSize(mHost))
-    scale = kScaleHalf;
-  *width = uint32_t(graphics->GetWidth() >> scale);
-  *height = uint32_t(graphics->GetHeight() >> scale);
+  // Pixels, the X11 rule: the editor's size at the scale the host's screen asks for.
+  const int scale = graphics->GetWantedScale();
+  double shownWidth = graphics->GetWidth() >> scale, shownHeight = graphics->GetHeight() >> scale;
+  // A host that multiplies the size by its own ratio is told the size divided by it, rounded up:
+  // its frame is then the size the editor draws, or a pixel more, never less.
+  if (!mHostGaveScale && HostScalesEditorSize(mHost)) {
+    const double ratio = graphics->GetQtHostRatio();
+    shownWidth = std::ceil(shownWidth / ratio);
+    shownHeight = std::ceil(shownHeight / ratio);
+  }
+  *width = uint32_t(shownWidth);
+  *height = uint32_t(shownHeight);
   return true;
 }
 

@@ -34,6 +34,9 @@ public:
   // switches to it on its next tick.
   virtual void SetWantedScale(int scale) = 0;
   virtual int GetWantedScale() const = 0;
+  // Editor thread: the ratio by which a Qt host on this desktop multiplies the sizes it is told
+  // (1 on an ordinary desktop).
+  virtual double GetQtHostRatio() const = 0;
 
   // Editor thread: timer ticks per second.
   virtual int GetFPS() const = 0;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kFullScaleDpi = 144.0; // 1.5 times the 96 of an ordinary screen
 constexpr double kFullScaleFactor = 2.0;
+constexpr double kQtBaseDpi = 96.0;
 constexpr char kDpiResource[] = "Xft.dpi";
 
 bool IsBlank(char c) {
@@ -35,9 +36,14 @@ bool ReadWholeNumber(const char* text, const char* stop, double* value) {
   return true;
 }
 
+// A variable's whole text as a number above 0.
+bool ReadFactor(const char* text, double* value) {
+  return text && ReadWholeNumber(text, text + std::strlen(text), value) && *value > 0.0;
+}
+
 bool FactorAtLeast(const char* text, double factor) {
   double value;
-  return text && ReadWholeNumber(text, text + std::strlen(text), &value) && value >= factor;
+  return ReadFactor(text, &value) && value >= factor;
 }
 
 } // namespace
@@ -81,12 +87,22 @@ int ScaleFromDesktopSettings(const char* resources, const char* gdkScale,
              : kScaleHalf;
 }
 
-int DesktopScale() {
+double QtRatioFromDesktopSettings(const char* resources, const char* qtScaleFactor) {
+  double dpi = kQtBaseDpi, factor;
+  XftDpiFromResources(resources, &dpi);
+  if (!ReadFactor(qtScaleFactor, &factor))
+    factor = 1.0;
+  return std::fmax(dpi / kQtBaseDpi, 1.0) * factor;
+}
+
+DesktopDensity ReadDesktopDensity() {
   Display* display = XOpenDisplay(nullptr);
-  const int scale =
-      ScaleFromDesktopSettings(display ? XResourceManagerString(display) : nullptr,
-                               std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"));
+  const char* resources = display ? XResourceManagerString(display) : nullptr;
+  const char* qtScaleFactor = std::getenv("QT_SCALE_FACTOR");
+  const DesktopDensity density{
+      ScaleFromDesktopSettings(resources, std::getenv("GDK_SCALE"), qtScaleFactor),
+      QtRatioFromDesktopSettings(resources, qtScaleFactor)};
   if (display)
     XCloseDisplay(display);
-  return scale;
+  return density;
 }

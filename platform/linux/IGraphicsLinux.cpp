@@ -118,10 +118,24 @@ void IGraphicsLinux::SetWantedScale(int scale) {
   mWantedScale = scale;
 }
 
+void IGraphicsLinux::ReadDesktopOnce() const {
+  if (mQtHostRatio > 0.0)
+    return;
+  const DesktopDensity density = ReadDesktopDensity();
+  if (mWantedScale < 0)
+    mWantedScale = density.scale;
+  mQtHostRatio = density.qtRatio;
+}
+
 int IGraphicsLinux::GetWantedScale() const {
   if (mWantedScale < 0)
-    mWantedScale = DesktopScale();
+    ReadDesktopOnce();
   return mWantedScale;
+}
+
+double IGraphicsLinux::GetQtHostRatio() const {
+  ReadDesktopOnce();
+  return mQtHostRatio;
 }
 
 void* IGraphicsLinux::OpenWindow(void* parent) {

@@ -58,6 +58,8 @@ public:
   void SetWantedScale(int scale) override;
   // The host's set_scale, or the desktop's density while the host has said nothing.
   int GetWantedScale() const override;
+  // Main thread: the desktop's, read with its density.
+  double GetQtHostRatio() const override;
   int GetAppliedScale() const { return mAppliedScale; }
   void SetAppliedScale(int scale) { mAppliedScale = scale; }
   // Main thread: the open view, or null.
@@ -85,11 +87,15 @@ public:
 private:
   // Hands the chooser's outcome to the client and forgets both.
   void FinishFilePrompt(const char* path);
+  // Main thread: reads the desktop's density once: the wanted scale, unless the host set one,
+  // and Qt's ratio.
+  void ReadDesktopOnce() const;
 
   FastString mBundleID{nullptr, 128};
   FileChooser mFileChooser;
   IFilePromptClient* mPromptClient = nullptr;
   std::unique_ptr<X11View> mView;
-  mutable int mWantedScale = -1; // -1: not known yet
+  mutable int mWantedScale = -1;     // -1: not known yet
+  mutable double mQtHostRatio = 0.0; // 0: not read yet
   int mAppliedScale = -1;
 };

@@ -160,6 +160,7 @@ public:
   void Rescale(int scale) override { mLog->push_back("rescale " + std::to_string(scale)); }
   void SetWantedScale(int) override {}
   int GetWantedScale() const override { return kScaleHalf; }
+  double GetQtHostRatio() const override { return 1.0; }
   int GetFPS() const override { return 24; }
   void SetParamChangeTimer(int ticks) override {
     mLog->push_back("timer " + std::to_string(ticks));

@@ -61,4 +61,27 @@ TEST(DesktopScale, ResourcesFirstThenGdkOrQtScale) {
         << " QT_SCALE_FACTOR=" << (c.qt ? c.qt : "-");
 }
 
+// What a Qt 6 host (Qtractor) multiplies the size it is told by, which it reads without set_scale.
+TEST(DesktopScale, QtRatioIsXftDpiOver96AtLeastOneTimesQtScaleFactor) {
+  const struct {
+    const char* resources;
+    const char* qt;
+    double ratio;
+  } cases[] = {
+      {"Xft.dpi:\t192\n", nullptr, 2.0},
+      {"Xft.dpi:\t144\n", nullptr, 1.5},
+      {"Xft.dpi:\t120\n", nullptr, 1.25},
+      {"Xft.dpi:\t72\n", nullptr, 1.0},
+      {nullptr, "2", 2.0},
+      {"Xft.dpi:\t144\n", "2", 3.0},
+      {nullptr, "0.5", 0.5},
+      {nullptr, "two", 1.0},
+      {nullptr, "-2", 1.0},
+      {nullptr, nullptr, 1.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QtRatioFromDesktopSettings(c.resources, c.qt), c.ratio)
+        << (c.resources ? c.resources : "-") << " QT_SCALE_FACTOR=" << (c.qt ? c.qt : "-");
+}
+
 } // namespace

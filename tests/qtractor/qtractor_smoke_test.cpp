@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -246,16 +247,17 @@ protected:
   // The editor as a user opens it: the track's dialog, its Plugins tab, a double-click on the
   // plug-in, at the places Qtractor puts them on a desktop of density ratio. Returns the
   // plug-in's own window inside Qtractor's editor window.
-  Window OpenEditor(Window main, int ratio = 1) {
-    driver.MoveTo(main, 134 * ratio, 179 * ratio);
+  Window OpenEditor(Window main, double ratio = 1.0) {
+    const auto at = [ratio](int units) { return int(std::lround(units * ratio)); };
+    driver.MoveTo(main, at(134), at(179));
     driver.Press(Button1), driver.Release(Button1), driver.Press(Button1), driver.Release(Button1);
     WaitFor([&] { return (dialog = driver.FindTopLevel("Track")) != 0; }, 10000);
     if (!dialog)
       return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    driver.Click(dialog, 97 * ratio, 21 * ratio);
+    driver.Click(dialog, at(97), at(21));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    driver.MoveTo(dialog, 60 * ratio, 50 * ratio);
+    driver.MoveTo(dialog, at(60), at(50));
     driver.Press(Button1), driver.Release(Button1), driver.Press(Button1), driver.Release(Button1);
     WaitFor([&] { return (editorFrame = driver.FindTopLevel("Quillmoor - Track 1")) != 0; }, 10000);
     if (!editorFrame)
@@ -396,31 +398,53 @@ TEST_F(QtractorSmoke, EditsAndLoadSurviveSaveAndTheReopenedSessionIsUnmodified) 
   EXPECT_EQ(different, 0) << "the reopened editor differs from the saved state's rendering";
 }
 
-// On a dense desktop (Xft.dpi 192) Qtractor never calls set_scale and doubles the size it is
-// told for its own frame: the editor draws at full scale and fills that frame exactly.
+// On a dense desktop Qtractor never calls set_scale and multiplies the size it is told by Qt's
+// ratio for its own frame: the editor draws at full scale and fills that frame, exactly where the
+// ratio divides its size (a pixel may be left over at 1.5). GDK_SCALE is no setting of Qt's:
+// Qtractor's frame stays as told there.
 TEST_F(QtractorSmoke, OnADenseDesktopTheEditorFillsQtractorsFrame) {
   Display* display = driver.GetDisplay();
-  driver.SetResources("Xft.dpi:\t192\n");
   Bytes state;
   {
     EditorInstance defaults;
     state = defaults.SaveState();
   }
-  Window main = StartQtractor(WriteSession(state));
-  Window editor = main ? OpenEditor(main, 2) : 0;
-  driver.SetResources(nullptr);
-  ASSERT_NE(editor, 0u) << "Qtractor opened no editor";
-  const XDriver::Size shown = driver.SizeOf(editor), frame = driver.SizeOf(editorFrame);
-  EXPECT_EQ(shown.width, 1600);
-  EXPECT_EQ(shown.height, 1054);
-  EXPECT_EQ(frame.width, shown.width) << "the editor does not fill Qtractor's frame";
-  EXPECT_EQ(frame.height, shown.height) << "the editor does not fill Qtractor's frame";
-  // Wholly on the screen, where the server has its pixels to give.
-  XMoveWindow(display, editorFrame, 0, 0);
-  XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EditorInstance reference;
-  EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleFull)), 0);
+  const std::string path = WriteSession(state);
+  const struct {
+    const char* resources; // null: the root window has none
+    const char* environment;
+    double ratio; // Qt's, by which Qtractor places its own widgets
+  } desktops[] = {{"Xft.dpi:\t192\n", nullptr, 2.0},
+                  {nullptr, "QT_SCALE_FACTOR=2", 2.0},
+                  {"Xft.dpi:\t144\n", nullptr, 1.5},
+                  {nullptr, "GDK_SCALE=2", 1.0}};
+  for (const auto& desktop : desktops) {
+    SCOPED_TRACE(desktop.resources ? desktop.resources : desktop.environment);
+    driver.SetResources(desktop.resources);
+    if (desktop.environment)
+      env.push_back(desktop.environment);
+    Window main = StartQtractor(path);
+    Window editor = main ? OpenEditor(main, desktop.ratio) : 0;
+    driver.SetResources(nullptr);
+    if (desktop.environment)
+      env.pop_back();
+    ASSERT_NE(editor, 0u) << "Qtractor opened no editor";
+    const XDriver::Size shown = driver.SizeOf(editor), frame = driver.SizeOf(editorFrame);
+    EXPECT_EQ(shown.width, 1600);
+    EXPECT_EQ(shown.height, 1054);
+    const int slack = desktop.ratio == std::floor(desktop.ratio) ? 0 : 1;
+    EXPECT_GE(frame.width, shown.width) << "Qtractor's frame cuts the editor off";
+    EXPECT_GE(frame.height, shown.height) << "Qtractor's frame cuts the editor off";
+    EXPECT_LE(frame.width, shown.width + slack) << "the editor does not fill Qtractor's frame";
+    EXPECT_LE(frame.height, shown.height + slack) << "the editor does not fill Qtractor's frame";
+    // Wholly on the screen, where the server has its pixels to give.
+    XMoveWindow(display, editorFrame, 0, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EditorInstance reference;
+    EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleFull)), 0);
+    qtractor->End();
+  }
 }
 
 } // namespace

@@ -419,33 +419,48 @@ TEST_F(PluginWindow, ShowWithoutSetScaleOpensAtTheDesktopsSize) {
   EXPECT_EQ(CountDifferentPixels(*driver.Capture(editor), *reference.Render(kScaleFull)), 0);
 }
 
-// Qtractor doubles the size it is told for a dense desktop itself; told nothing by set_scale, it
-// hears the half size while the editor draws the full one. A host that says its scale is told
-// the size of that scale.
-TEST_F(PluginWindow, AHostThatScalesTheSizeItselfIsToldTheHalfSize) {
-  driver.SetResources("Xft.dpi:\t192\n");
-  for (const char* name : {"Qtractor", "Quillmoor test host"})
-    for (bool setScale : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (setScale ? ", set_scale(2)" : ", no set_scale"));
-      TestHostOptions options;
-      options.name = name;
-      TestHost named(options);
-      EditorHost namedEditorHost(named);
-      TestPlugin fresh(named);
-      ASSERT_TRUE(fresh.Init());
-      const clap_plugin_gui* freshGui = fresh.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
-      ASSERT_TRUE(freshGui->create(fresh.Get(), CLAP_WINDOW_API_X11, false));
-      if (setScale) {
-        ASSERT_TRUE(freshGui->set_scale(fresh.Get(), 2.0));
+// Qtractor multiplies the size it is told by Qt's ratio for the desktop (Xft.dpi over 96, times
+// QT_SCALE_FACTOR; GDK_SCALE is not Qt's); told nothing by set_scale, it hears the size the
+// editor draws divided by that ratio, rounded up. A host that says its scale is told the size of
+// that scale.
+TEST_F(PluginWindow, AHostThatScalesTheSizeItselfIsToldTheSizeOverItsRatio) {
+  const struct {
+    const char* resources;
+    const char* gdkScale;
+    uint32_t qtractorWidth, qtractorHeight;
+  } desktops[] = {
+      {"Xft.dpi:\t192\n", nullptr, 800, 527},
+      {"Xft.dpi:\t144\n", nullptr, 1067, 703},
+      {nullptr, "2", 1600, 1054},
+  };
+  for (const auto& desktop : desktops)
+    for (const char* name : {"Qtractor", "Quillmoor test host"})
+      for (bool setScale : {false, true}) {
+        SCOPED_TRACE(std::string(desktop.resources ? desktop.resources : "GDK_SCALE=2 ") + name +
+                     (setScale ? ", set_scale(2)" : ", no set_scale"));
+        driver.SetResources(desktop.resources);
+        desktop.gdkScale ? setenv("GDK_SCALE", desktop.gdkScale, 1) : unsetenv("GDK_SCALE");
+        TestHostOptions options;
+        options.name = name;
+        TestHost named(options);
+        EditorHost namedEditorHost(named);
+        TestPlugin fresh(named);
+        ASSERT_TRUE(fresh.Init());
+        const clap_plugin_gui* freshGui = fresh.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+        ASSERT_TRUE(freshGui->create(fresh.Get(), CLAP_WINDOW_API_X11, false));
+        if (setScale) {
+          ASSERT_TRUE(freshGui->set_scale(fresh.Get(), 2.0));
+        }
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(freshGui->get_size(fresh.Get(), &width, &height));
+        const bool divided = !setScale && std::string(name) == "Qtractor";
+        EXPECT_EQ(width, divided ? desktop.qtractorWidth : 1600u);
+        EXPECT_EQ(height, divided ? desktop.qtractorHeight : 1054u);
+        EXPECT_TRUE(freshGui->set_size(fresh.Get(), width, height)) << "the size it was told";
+        freshGui->destroy(fresh.Get());
       }
-      uint32_t width = 0, height = 0;
-      ASSERT_TRUE(freshGui->get_size(fresh.Get(), &width, &height));
-      const bool half = !setScale && std::string(name) == "Qtractor";
-      EXPECT_EQ(width, half ? 800u : 1600u);
-      EXPECT_EQ(height, half ? 527u : 1054u);
-      freshGui->destroy(fresh.Get());
-    }
   driver.SetResources(nullptr);
+  unsetenv("GDK_SCALE");
 }
 
 TEST_F(PluginWindow, HostWithoutTimerSupportGetsNoEditor) {
