@@ -355,11 +355,17 @@ TEST_F(PluginWindow, FilesAreReadWithoutTheHostsMainThreadCallback) {
   expectShown(WithPath(defaults, kMeasurement), "a measurement picked after a while");
   EXPECT_EQ(Value(ParamId::kFreqResponse), 0.0) << "LOAD stayed pressed";
 
+  // States: one naming a missing file, then one naming the measurement again after it.
   const std::vector<uint8_t> missing = WithPath(defaults, "/nonexistent/response.csv");
-  InputStream stream(missing);
-  ASSERT_TRUE(plugin.State()->load(plugin.Get(), stream.Get()));
-  Run(150);
-  expectShown(missing, "a state naming a missing file (flat, with FILE NOT FOUND)");
+  const std::vector<uint8_t> measured = WithPath(defaults, kMeasurement);
+  for (const auto& [state, what] :
+       {std::make_pair(&missing, "a state naming a missing file (flat, with FILE NOT FOUND)"),
+        std::make_pair(&measured, "a state naming the measurement")}) {
+    InputStream stream(*state);
+    ASSERT_TRUE(plugin.State()->load(plugin.Get(), stream.Get()));
+    Run(150);
+    expectShown(*state, what);
+  }
   EXPECT_EQ(host.requestCallbackCount > 0, true) << "the host was never asked";
 }
 
