@@ -142,7 +142,7 @@ template <class Sample>
 using SampleBits = std::conditional_t<sizeof(Sample) == 4, uint32_t, uint64_t>;
 
 // Whether n samples are all zeros of either sign: nothing but sign bits is set in the or of their
-// bits. No branch per sample, so that with a constant n the compiler vectorises the loop.
+// bits, with no branch per sample.
 template <class Sample> bool AllZero(const Sample* samples, uint32_t n) {
   using Bits = SampleBits<Sample>;
   Bits any = 0;
@@ -161,6 +161,9 @@ template <class Sample> bool ChannelSilent(const Sample* channel, bool constant,
     return true;
   if (constant)
     return channel[0] == Sample(0);
+  // Sound nearly always shows in the first sample: no run over the block for it.
+  if (nFrames > 0 && !AllZero(channel, 1))
+    return false;
   constexpr uint32_t kRun = 64;
   uint32_t i = 0;
   for (; i + kRun <= nFrames; i += kRun)
