@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -372,6 +373,39 @@ TEST_F(Desktop, WindowShowsTheEditorAndItsChangesReachAudioAndFile) {
   EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f3_btn"), "OFF");
   EXPECT_EQ(ParamText(DeviceFile("test_headphones"), "f2_btn"), "OFF");
+  EXPECT_EQ(quillmoor.Err(), "");
+}
+
+// The service's instance has no display of its own: --show brings the whole editor to the display
+// it is run from, at that desktop's density, not an empty frame around the status line.
+TEST_F(Desktop, AnInstanceWithoutADisplayShowsTheEditorWhereShowIsRun) {
+  XDriver driver;
+  ASSERT_TRUE(driver.Ready());
+  struct DenseDesktop {
+    XDriver& driver;
+    explicit DenseDesktop(XDriver& d) : driver(d) { driver.SetResources("Xft.dpi:\t192\n"); }
+    ~DenseDesktop() { driver.SetResources(nullptr); }
+  } dense(driver);
+  MakeState(DeviceFile("test_headphones"), {});
+  Env noDisplay = env;
+  noDisplay["DISPLAY"] = "";
+  Running quillmoor(Quillmoor({"--background"}), noDisplay);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+  const Finished shown = RunProgram({kDesktop, "--show"}, env);
+  EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
+  Window window = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (window = driver.FindTopLevel("Quillmoor headphone correction")) != 0; }, 5000));
+  Sleep(500);
+  const auto picture = driver.Capture(window);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetWidth(), 1600) << "not the full-scale editor of a 192 dpi desktop";
+  std::set<uint32_t> colours;
+  for (int y = 0; y < picture->GetHeight() - 22; ++y)
+    for (int x = 0; x < picture->GetWidth(); ++x)
+      colours.insert(picture->GetBits()[size_t(y) * size_t(picture->GetRowSpan()) + size_t(x)] &
+                     0xFFFFFF);
+  EXPECT_GT(colours.size(), 100u) << "the window holds no editor";
   EXPECT_EQ(quillmoor.Err(), "");
 }
 

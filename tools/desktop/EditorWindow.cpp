@@ -96,6 +96,10 @@ bool EditorWindow::Show(const std::string& display, std::string& error) {
       return false;
     }
     mDisplayName = name;
+    // The editor opens a connection of its own, to $DISPLAY, and reads the desktop's density
+    // there: it must be this window's server, also for an instance started without a display
+    // (the service's) and shown from one.
+    setenv("DISPLAY", mDisplayName.c_str(), 1);
     if (!gui->create(mPlugin.Get(), CLAP_WINDOW_API_X11, false)) {
       error = "the plug-in's editor did not start";
       Close();
@@ -124,8 +128,11 @@ bool EditorWindow::Show(const std::string& display, std::string& error) {
   }
   XMapRaised(mDisplay, mWindow);
   XFlush(mDisplay);
-  if (!mShown)
-    gui->show(mPlugin.Get());
+  if (!mShown && !gui->show(mPlugin.Get())) {
+    error = "the plug-in's editor did not open in the window";
+    Close();
+    return false;
+  }
   mShown = true;
   DrawStatus();
   return true;
