@@ -573,6 +573,7 @@ TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
   auto settings = [](const std::string& key, const std::string& value) {
     RunProgram({"pw-metadata", "-n", "settings", "0", key, value});
   };
+  auto processCalls = [&] { return std::stoul(Report()["process"]); };
   auto playedAt = [&](const std::string& file) {
     const unsigned long before = std::stoul(Report()["cycles"]);
     EXPECT_EQ(RunProgram({"pw-play", "--target", "quillmoor", file}).status, 0);
@@ -586,6 +587,12 @@ TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
   auto status = playedAt(noise);
   EXPECT_EQ(status["quantum"], "2048");
   EXPECT_GE(std::stoul(status["max block"]), 2048u);
+  // A smaller quantum than the last: the whole noise, in blocks of the new quantum.
+  settings("clock.force-quantum", "256");
+  const unsigned long callsAt2048 = processCalls();
+  EXPECT_EQ(playedAt(noise)["quantum"], "256");
+  EXPECT_GE(processCalls() - callsAt2048, (unsigned long)(kNoiseFrames / 256 - 1))
+      << "the sink stopped processing after the quantum shrank";
 
   const std::string noise44 = config + "/noise44.wav";
   RunProgram({"sox", noise, "-r", "44100", noise44});
@@ -599,7 +606,6 @@ TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
   settings("clock.force-quantum", "0");
 
   // Back at the first rate the sink keeps running: not one cycle and then silence.
-  auto processCalls = [&] { return std::stoul(Report()["process"]); };
   const unsigned long callsBefore = processCalls();
   const Sounding sounding = SoundingOf(PlayAndRecord("test_headphones"));
   status = Report();

@@ -167,6 +167,10 @@ void CorrectionSink::OnPlaybackProcess() {
     frames = std::min<uint32_t>(frames, uint32_t(out->requested));
   const spa_io_position* position = mPosition.load(std::memory_order_relaxed);
   const uint32_t rate = position ? position->clock.rate.denom : 0;
+  // A triggered stream's request keeps the quantum it was first given: after the graph's quantum
+  // shrinks, a buffer of the old size stalls the output and the sink with it.
+  if (position && position->clock.duration > 0)
+    frames = std::min<uint32_t>(frames, uint32_t(position->clock.duration));
 
   float* outputs[kChannels] = {nullptr, nullptr};
   for (uint32_t c = 0; c < kChannels && frames > 0; ++c)
