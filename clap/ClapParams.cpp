@@ -72,6 +72,7 @@ void IClapPlugin::ParamsFlush(const clap_input_events* in, const clap_output_eve
         ApplyParamValue("flush", reinterpret_cast<const clap_event_param_value*>(header));
     }
   }
+  PublishHostChanges();
   // The pending flag stays: the next process writes the (then empty) queues once more.
   WriteQueuedEvents("flush", out);
 }

@@ -32,6 +32,7 @@ clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
   if (process->in_events)
     done = ApplyInputEvents(process->in_events, block);
   RunAudio(block, done, nFrames);
+  PublishHostChanges();
   const bool sleep = OnBlockEnd(block.silentInput);
   if (block.output) {
     // Only a block that never ran the audio is known to hold one value throughout.
@@ -118,9 +119,8 @@ void IClapPlugin::ApplyParamValue(const char* function, const clap_event_param_v
   param->SetPlain(plain);
   ApplyToDsp(paramIdx, plain);
   NoteMainThreadWork(paramIdx);
-  // The editor shows it on its own tick.
-  MarkParamChanged(paramIdx);
-  MarkControlsStale(paramIdx);
+  // The editor shows it on its own tick, once the call publishes what its events changed.
+  NoteHostChange(paramIdx);
 }
 
 // ---- Audio ----

@@ -141,6 +141,12 @@ void IAudioPlugin::ApplyToDsp(int paramIdx, double plain) {
   OnParamChange(paramIdx);
 }
 
+void IAudioPlugin::PublishHostChanges() {
+  mChangedParams.Raise(mHostChanges);
+  mStaleControls.Raise(mHostChanges);
+  mHostChanges.Clear();
+}
+
 void IAudioPlugin::SetDspOnAudioThread(bool onAudioThread) {
   mDspOnAudioThread = onAudioThread;
   // Back with the main thread: what the audio thread never took is applied now, and then what

@@ -7,11 +7,12 @@
 // at a time: the audio thread while the instance is active, the main thread otherwise. Parameter
 // values are atomics that either thread sets; what the main thread sets reaches the owner through
 // a queue of its own (ParamChangeQueue), applied at a block's start, and what the host automates
-// reaches the main thread through per-parameter flags (MarkParamChanged, which ShowChangedParams
-// takes). The instance mutex is recursive and guards the main thread's state only: no
-// audio-thread path takes it. Operations with a lock argument of false rely on the caller holding
-// it (or on running where no other thread can reach the instance, as in construction). The
-// editor thread is the host's main thread: the editor is built, drawn and destroyed there.
+// reaches the main thread through per-parameter flags (MarkParamChanged, or NoteHostChange and
+// PublishHostChanges once per call, which ShowChangedParams takes). The instance mutex is recursive
+// and guards the main thread's state only: no audio-thread path takes it. Operations with a lock
+// argument of false rely on the caller holding it (or on running where no other thread can reach
+// the instance, as in construction). The editor thread is the host's main thread: the editor is
+// built, drawn and destroyed there.
 
 #include "framework/Containers.h"
 #include "framework/IEditor.h"
@@ -230,6 +231,10 @@ public:
   // controls bound to it are brought to its value; never for the controls' own edits, which
   // may hold a value of their own until their gesture ends.
   void MarkControlsStale(int paramIdx) { mStaleControls.Raise(paramIdx); }
+  // The DSP state's owner: the host set the parameter (an event of process or flush), so it is
+  // both changed and stale; gathered until PublishHostChanges raises the whole call's at once.
+  void NoteHostChange(int paramIdx) { mHostChanges.Add(paramIdx); }
+  void PublishHostChanges();
   void MarkAllParamsChanged();
   // Main thread: the controls of every parameter flagged as stale brought to its value, then
   // OnParamShown for every one flagged as changed; nothing (and the flags stay) while no editor
@@ -342,6 +347,7 @@ private:
   double mDspValues[ParamFlags::kMaxParams] = {};
   ParamFlags mChangedParams;
   ParamFlags mStaleControls;
+  ParamFlags::Gathered mHostChanges; // the DSP state's owner's
   bool mDspOnAudioThread = false;
   int mBatchDepth = 0;
   bool mPublishWaiting = false;

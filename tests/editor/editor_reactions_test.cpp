@@ -55,6 +55,46 @@ TEST(EditorReactions, ValueLabelsShowThePlainValues) {
   }
 }
 
+// Automation inside a block, several values of one parameter among them, reaches the editor on
+// the tick after the call: each label, and each control bound to the parameter, shows the last
+// value the block set.
+TEST(EditorReactions, AutomationInABlockShowsItsLastValuesOnTheNextTick) {
+  EditorInstance e;
+  ASSERT_TRUE(e.clap->start_processing(e.clap));
+  const struct {
+    clap_id param;
+    int label;
+    double normalized;
+    const char* text;
+  } last[] = {
+      {BandGain(5), BandLabel(5, 1), Normalized(e, BandGain(5), -6.0), "-6.0 dB"},
+      {BandFreq(3), BandLabel(3, 0), Normalized(e, BandFreq(3), 1000.0), "1.00 k"},
+      {BandQ(12), BandLabel(12, 2), Normalized(e, BandQ(12), 2.5), "2.50"},
+  };
+  InputEvents events(std::vector<clap_event_param_value>{
+      ParamValueEvent(0, BandGain(5), Normalized(e, BandGain(5), 9.0)),
+      ParamValueEvent(10, BandFreq(3), last[1].normalized),
+      ParamValueEvent(20, BandGain(5), last[0].normalized),
+      ParamValueEvent(63, BandQ(12), last[2].normalized)});
+  AudioPort64 in(2, 64), out(2, 64);
+  OutputEvents pushed;
+  const clap_process process = MakeProcess(64, in, out, events, pushed);
+  ASSERT_TRUE(Processed(e.clap->process(e.clap, &process)));
+  for (const auto& c : last) {
+    EXPECT_EQ(e.LabelText(c.label), c.text) << "parameter " << c.param;
+    int bound = 0;
+    for (int i = 0; i < e.graphics->GetNControls(); ++i) {
+      const IControl* control = e.graphics->GetControl(i);
+      if (control->GetParamIdx() != int(c.param))
+        continue;
+      ++bound;
+      EXPECT_DOUBLE_EQ(control->GetValue(), c.normalized) << "control " << i;
+    }
+    EXPECT_GT(bound, 0) << "no control shows parameter " << c.param;
+  }
+  e.clap->stop_processing(e.clap);
+}
+
 TEST(EditorReactions, RateLabelFollowsActivation) {
   const struct {
     double rate;
