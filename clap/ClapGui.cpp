@@ -88,7 +88,6 @@ void IClapPlugin::GuiDestroy() {
     ScopedLock lock(GetMutex());
     IEditor* graphics = GetGraphics();
     if (graphics && graphics->WindowIsOpen()) {
-      OnEditorClosing();
       graphics->CloseWindow();
     }
     DestroyEditor();
@@ -135,7 +134,6 @@ bool IClapPlugin::GuiShow() {
     if (!graphics->OpenWindow(reinterpret_cast<void*>(uintptr_t(mParentWindow))))
       return false;
   }
-  OnEditorOpened();
   return true;
 }
 
@@ -144,7 +142,6 @@ bool IClapPlugin::GuiHide() {
   IEditor* graphics = GetGraphics();
   if (!graphics || !graphics->WindowIsOpen())
     return false;
-  OnEditorClosing();
   graphics->CloseWindow();
   return true;
 }

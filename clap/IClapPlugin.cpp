@@ -90,7 +90,6 @@ bool IClapPlugin::ClapInit() {
         mTailChanged = tail->changed;
     }
     SetLifecycle(Lifecycle::kInitialised);
-    OnHostInit();
     mMainThreadWorkFollows = true;
     OnAllParamsChanged();
     mMainThreadWorkFollows = false;

@@ -61,8 +61,6 @@ public:
   bool IsRenderingOffline() override;
   // Editor (main) thread, no lock: the host's request_resize; true when the host grants it.
   bool RequestEditorResize(int width, int height) override;
-  // Main thread, lock held, from init.
-  void OnHostInit() override {}
 
   // Where the host has taken the instance. A call out of CLAP's order gets a safe answer and a
   // HOST_MISBEHAVING line (none before init: until then the host may not be called).

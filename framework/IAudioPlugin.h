@@ -119,10 +119,6 @@ public:
   }
   // Editor thread: the base always asks for full scale.
   virtual bool OnEditorRescale(int scale);
-  // Editor thread.
-  virtual void OnEditorOpened() {}
-  // Editor thread.
-  virtual void OnEditorClosing() {}
   // Editor thread, on every timer tick.
   virtual void OnEditorTick() {}
   // Audio thread, no lock: processing starts or stops.
@@ -156,8 +152,6 @@ public:
   virtual int GetHostId() { return mHost; }
   // Editor thread: asks the host for a new window size; true when granted.
   virtual bool RequestEditorResize(int width, int height) = 0;
-  // Main thread, lock held: from the host's init.
-  virtual void OnHostInit() = 0;
   // Editor thread: pushes every parameter's value to the editor and keeps it.
   virtual void AttachGraphics(IEditor* graphics);
   // Main thread (the editor's tick, the main-thread callback): what the editor shows brought up
@@ -182,8 +176,6 @@ public:
   // Main thread, lock held, while deactivated: sizes every channel's scratch; returns the block
   // size in force (0 when a scratch could not be sized).
   virtual int SetBlockSize(int blockSize);
-  // Main thread, lock held.
-  virtual void SetLatency(int latency) { mLatency = latency; }
 
   // The instance lock, for bindings and the editor.
   std::recursive_mutex& GetMutex() { return mMutex; }

@@ -105,7 +105,7 @@ const char* DisplayTextTable::Find(int32_t key) const {
 // IParam
 
 IParam::IParam(ParamKind kind, const char* name)
-    : mKind(kind), mNegateDisplay(0), mGlobal(0), mSpare(0), mName(name) {}
+    : mKind(kind), mNegateDisplay(0), mGlobal(0), mName(name) {}
 
 // IBoolParam
 

@@ -3,7 +3,8 @@
 // editor, display text both ways, and their form in state chunks. A normalized value outside
 // [0, 1] is a programming error here; the binding clamps what hosts send before it gets here.
 //
-// Threads: whoever holds the plug-in's lock (audio thread, main thread, editor).
+// Threads: values are atomics that the audio and the main thread both read and write without a
+// lock; everything else is set up at construction and read-only afterwards.
 
 #include "framework/Containers.h"
 #include "framework/RelaxedAtomic.h"
@@ -101,10 +102,8 @@ protected:
   RelaxedAtomic<bool> mBoolValue{false};
   uint32_t mNegateDisplay : 1;
   uint32_t mGlobal : 1;
-  uint32_t mSpare : 30;
   FastString mName;
   FastString mModule;
-  char mSpareText[8] = {};
   double mDefaultValue = 0.0; // plain, as given to the constructor
 };
 

@@ -53,7 +53,6 @@ public:
   }
   bool IsRenderingOffline() override { return false; }
   bool RequestEditorResize(int, int) override { return false; }
-  void OnHostInit() override {}
 };
 
 // The regular expression that matches an assertion's message, with the function and the text
