@@ -36,7 +36,7 @@ void PaintTargetWell(Canvas& c, float x, float y);
 const ArtworkImage kArtwork[] = {
     {"bg", 1600, 1054, 1, PaintBackground},
     {"on_off", 88, 36, 2, PaintBandSwitch},
-    {"leyenda_btn", 24, 24, 2, PaintViewSwitch},
+    {"view_switch", 24, 24, 2, PaintViewSwitch},
     {"qmoor_knob_60", 72, 72, kKnobFrames, PaintKnob},
     {"pk_ls", 88, 40, 2, PaintLowShelfSwitch},
     {"FR_btn", 114, 40, 2, PaintFileButton},

@@ -13,7 +13,7 @@ struct BitmapFacts {
 const BitmapFacts kBitmaps[kNumEditorBitmaps] = {
     {kBackgroundBitmap, "bg", 1600, 1054, 1},
     {kBandSwitchBitmap, "on_off", 88, 36, 2},
-    {kViewSwitchBitmap, "leyenda_btn", 24, 24, 2},
+    {kViewSwitchBitmap, "view_switch", 24, 24, 2},
     {kKnobBitmap, "qmoor_knob_60", 72, 72, 60},
     {kLowShelfSwitchBitmap, "pk_ls", 88, 40, 2},
     {kFileButtonBitmap, "FR_btn", 114, 40, 2},

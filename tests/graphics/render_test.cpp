@@ -19,7 +19,7 @@ namespace {
 // The editor's resource pairs this scene uses.
 const IBitmapResource kFullTable[] = {{100, "img/bg@2x.png"},
                                       {110, "img/on_off@2x.png"},
-                                      {120, "img/leyenda_btn@2x.png"},
+                                      {120, "img/view_switch@2x.png"},
                                       {130, "img/qmoor_knob_60@2x.png"},
                                       {180, "img/target_response@2x.png"},
                                       {190, "img/fileX@2x.png"},
@@ -28,7 +28,7 @@ const IBitmapResource kFullTable[] = {{100, "img/bg@2x.png"},
                                       {0, nullptr}};
 const IBitmapResource kHalfTable[] = {{101, "img/bg.png"},
                                       {111, "img/on_off.png"},
-                                      {121, "img/leyenda_btn.png"},
+                                      {121, "img/view_switch.png"},
                                       {131, "img/qmoor_knob_60.png"},
                                       {181, "img/target_response.png"},
                                       {191, "img/fileX.png"},

@@ -76,7 +76,7 @@ TEST_F(GraphicsLinux, EveryBitmapDecodesAtItsFrameSize) {
   } images[] = {
       {"bg", 1600, 1054, 1},
       {"on_off", 88, 36, 2},
-      {"leyenda_btn", 24, 24, 2},
+      {"view_switch", 24, 24, 2},
       {"qmoor_knob_60", 72, 72, 60},
       {"pk_ls", 88, 40, 2},
       {"FR_btn", 114, 40, 2},

@@ -24,7 +24,7 @@ const struct ImageSpec {
   int frames;
 } kImages[] = {{"bg", 1},
                {"on_off", 2},
-               {"leyenda_btn", 2},
+               {"view_switch", 2},
                {"qmoor_knob_60", 60},
                {"pk_ls", 2},
                {"FR_btn", 2},
