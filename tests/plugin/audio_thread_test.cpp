@@ -1,10 +1,10 @@
 // The audio thread against the main thread. The audio processes 64-frame blocks with automation on
-// every band while the main thread opens, rescales, draws and closes the editor, loads states and
-// applies a correction file; each block is then held, bit for bit, against the plain loop with the
-// changes at their times: the host's events at their frames, and each of the main thread's
-// batches (a state, a correction's band plan) whole at the start of one block, in their order.
-// And process() returns while every lock is held and the editor's work is stalled. Both run under
-// ThreadSanitizer too.
+// every band while the main thread opens the editor in a window of the X server (Xvfb), rescales,
+// draws and closes it, loads states and applies a correction file; each block is then held, bit for
+// bit, against the plain loop with the changes at their times: the host's events at their frames,
+// and each of the main thread's batches (a state, a correction's band plan) whole at the start of
+// one block, in their order. And process() returns while every lock is held and the editor's work
+// is stalled. Both run under ThreadSanitizer too.
 
 #include "correction/Correction.h"
 #include "dsp/BandCascade.h"
@@ -29,6 +29,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Xlib's macros (None, Bool) would break the headers above, so its users come last.
+#include "tests/window/XDriver.h"
 
 namespace {
 
@@ -221,6 +224,11 @@ private:
 TEST(AudioThread, EveryBlockIsThePlainLoopWithTheChangesAtTheirTimes) {
   ChooserPath chooser;
   chooser.AddChooser("zenity", "exit 0", kCorrection.c_str());
+  XDriver driver;
+  ASSERT_TRUE(driver.Ready());
+  clap_window parent;
+  parent.api = CLAP_WINDOW_API_X11;
+  parent.x11 = driver.MakeHostWindow(1600, 1054);
   const auto states = RandomStates(6);
   Instance e;
   const Values initial = e.PlainValues();
@@ -256,6 +264,14 @@ TEST(AudioThread, EveryBlockIsThePlainLoopWithTheChangesAtTheirTimes) {
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_TRUE(e.gui->create(e.clap, CLAP_WINDOW_API_X11, false));
     ASSERT_TRUE(e.gui->set_scale(e.clap, round % 2 ? 2.0 : 1.0));
+    ASSERT_TRUE(e.gui->set_parent(e.clap, &parent));
+    ASSERT_TRUE(e.gui->show(e.clap));
+    ASSERT_EQ(driver.Children(parent.x11).size(), 1u) << "the editor opened no window";
+    // The host's timer: the editor's tick draws into its window.
+    e.editorHost.FireTimers();
+    // Rescaled while it is open: the window follows.
+    ASSERT_TRUE(e.gui->set_scale(e.clap, round % 2 ? 1.0 : 2.0));
+    e.editorHost.FireTimers();
     IGraphics* graphics = IGraphics::FromEditor(e.plug.GetGraphics());
     ASSERT_NE(graphics, nullptr);
     e.clap->on_main_thread(e.clap);
@@ -279,6 +295,7 @@ TEST(AudioThread, EveryBlockIsThePlainLoopWithTheChangesAtTheirTimes) {
       batches.push_back(correction);
       graphics->DrawFullFrame(kScaleFull);
     }
+    ASSERT_TRUE(e.gui->hide(e.clap));
     e.gui->destroy(e.clap);
   }
   mainDone.store(true);
