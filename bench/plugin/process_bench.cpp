@@ -1,10 +1,11 @@
 // The worst process() call while the main thread works: every call of 256-frame blocks at 48 kHz,
-// automated on every band, timed on the audio thread while the main thread opens the editor,
-// rescales and redraws it at both scales, loads states that name a measurement (read from disk),
-// applies a correction file through the editor's LOAD and closes the editor again; then the same
-// audio with the main thread idle. Prints the median, the 99.9th percentile and the worst call.
-// With two or more CPUs allowed (taskset -c 2,3), the main thread takes the first, the audio the
-// second.
+// automated on every band, timed on the audio thread while the main thread does what a host and
+// its user do: opens the editor in a host window on the X server (run it under
+// tests/support/with-xvfb), ticks it as the host's timer would, rescales it while it is open,
+// redraws it at both scales, loads states that name a measurement (read from disk), applies a
+// correction file through the editor's LOAD, then hides and closes it; then the same audio with
+// the main thread idle. Prints the median, the 99.9th percentile and the worst call. With two or
+// more CPUs allowed (taskset -c 2,3), the main thread takes the first, the audio the second.
 
 #include "graphics/IGraphics.h"
 #include "plugin/QuillmoorPlugin.h"
@@ -27,6 +28,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Xlib's macros (None, Bool) would break the headers above, so its users come last.
+#include "tests/window/XDriver.h"
 
 namespace {
 
@@ -105,6 +109,15 @@ void Print(const char* what, const Figures& f) {
 int main() {
   const int mainCpu = AllowedCpu(0), audioCpu = AllowedCpu(1);
   PinTo(mainCpu);
+  XDriver driver;
+  if (!driver.Ready()) {
+    std::fprintf(stderr, "process_bench opens the editor in an X window and needs an X server: run "
+                         "it under tests/support/with-xvfb\n");
+    return 1;
+  }
+  clap_window parent;
+  parent.api = CLAP_WINDOW_API_X11;
+  parent.x11 = driver.MakeHostWindow(1600, 1054);
   ChooserPath chooser;
   chooser.AddChooser("zenity", "exit 0",
                      (kData + "/autoeq/Sennheiser HD 650 ParametricEQ.txt").c_str());
@@ -135,15 +148,29 @@ int main() {
     busy = TimeCalls(clap, stop, 0);
   });
   int corrections = 0;
+  bool windowless = false;
   for (int round = 0; round < kRounds; ++round) {
     gui->create(clap, CLAP_WINDOW_API_X11, false);
     gui->set_scale(clap, round % 2 ? 2.0 : 1.0);
+    gui->set_parent(clap, &parent);
+    gui->show(clap);
+    if (driver.Children(parent.x11).size() != 1 || editorHost.Timers().empty()) {
+      std::fprintf(stderr, "round %d: the editor opened no window in the host's or no timer\n",
+                   round);
+      windowless = true;
+      gui->destroy(clap);
+      break;
+    }
+    editorHost.FireTimers();
+    gui->set_scale(clap, round % 2 ? 1.0 : 2.0);
+    editorHost.FireTimers();
     IGraphics* graphics = IGraphics::FromEditor(plug.GetGraphics());
     graphics->DrawFullFrame(kScaleFull);
     graphics->DrawFullFrame(kScaleHalf);
     InputStream in(states[round % 2]);
     state->load(clap, in.Get());
     clap->on_main_thread(clap);
+    editorHost.FireTimers();
     graphics->DrawFullFrame(round % 2 ? kScaleFull : kScaleHalf);
     if (round % 3 == 0) {
       graphics->OnMouseDown(1440, 930, IMouseMod(true));
@@ -158,7 +185,9 @@ int main() {
       }
       corrections += applied;
       graphics->DrawFullFrame(kScaleFull);
+      editorHost.FireTimers();
     }
+    gui->hide(clap);
     gui->destroy(clap);
   }
   stop.store(true);
@@ -181,5 +210,5 @@ int main() {
   Print("while the editor opens, rescales, redraws, closes, states", Summarise(busy));
   std::printf("  (%d rounds, %d correction files applied)\n", kRounds, corrections);
   Print("the audio alone", Summarise(idle));
-  return corrections > 0 ? 0 : 1;
+  return corrections > 0 && !windowless ? 0 : 1;
 }
