@@ -1,4 +1,4 @@
-// The process call: transport snapshot, queued events out, then the host's events in their order
+// The process call: queued events out, then the host's events in their order
 // with the audio between them, so that an event at frame t changes the audio from frame t on. A
 // block longer than the activated maximum runs in slices of at most that size, so the scratch
 // buffers are never overrun and nothing is allocated. A silent input over a plug-in whose tail has
@@ -23,8 +23,6 @@ clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
   if (lifecycle >= Lifecycle::kActivated)
     ApplyQueuedParamChanges();
   const uint32_t nFrames = process->frames_count;
-  if (process->transport)
-    TakeTransport(process->transport);
   if (mOutputPending.exchange(false, std::memory_order_acq_rel))
     WriteQueuedEvents("process", process->out_events);
   HostBlock block = TakeHostBlock(process, nFrames);
@@ -40,14 +38,6 @@ clap_process_status IClapPlugin::ClapProcess(const clap_process* process) {
     block.output->constant_mask = constant ? (uint64_t(1) << block.nOut) - 1 : 0;
   }
   return sleep ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
-}
-
-void IClapPlugin::TakeTransport(const clap_event_transport* transport) {
-  mTransportFlags = transport->flags;
-  mSongPosSeconds = transport->song_pos_seconds;
-  mTempo = std::isfinite(transport->tempo) ? transport->tempo : 0.0;
-  mTimeSigNumerator = transport->tsig_num;
-  mTimeSigDenominator = transport->tsig_denom;
 }
 
 // ---- Events in ----

@@ -287,28 +287,6 @@ void IClapPlugin::WriteQueuedEvents(const char* function, const clap_output_even
   });
 }
 
-// ---- Transport queries ----
-
-double IClapPlugin::GetSamplePos() {
-  if (!(mTransportFlags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE))
-    return 0.0;
-  return double(mSongPosSeconds) / double(CLAP_SECTIME_FACTOR) * GetSampleRate();
-}
-
-double IClapPlugin::GetTempo() {
-  if (!(mTransportFlags & CLAP_TRANSPORT_HAS_TEMPO))
-    return 0.0;
-  return mTempo < 0.0 ? 0.0 : mTempo;
-}
-
-void IClapPlugin::GetTimeSig(int* numerator, int* denominator) {
-  const bool known = (mTransportFlags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0;
-  if (numerator)
-    *numerator = known ? mTimeSigNumerator : 0;
-  if (denominator)
-    *denominator = known ? mTimeSigDenominator : 0;
-}
-
 bool IClapPlugin::IsRenderingOffline() {
   return (GetFlags() & kPlugRenderingOffline) != 0;
 }

@@ -53,10 +53,6 @@ public:
   void BeginParamGesture(int paramIdx, bool lock) override;
   void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) override;
   void EndParamGesture(int paramIdx, bool lock) override;
-  // Audio thread, no lock: the transport of the last block that carried one.
-  double GetSamplePos() override;
-  double GetTempo() override;
-  void GetTimeSig(int* numerator, int* denominator) override;
   // Any thread.
   bool IsRenderingOffline() override;
   // Editor (main) thread, no lock: the host's request_resize; true when the host grants it.
@@ -170,7 +166,6 @@ private:
   uint32_t ApplyInputEvents(const clap_input_events* in, HostBlock& block);
   void ApplyEvent(const clap_event_header* header);
   void ApplyParamValue(const char* function, const clap_event_param_value* event);
-  void TakeTransport(const clap_event_transport* transport);
   void WriteQueuedEvents(const char* function, const clap_output_events* out);
   void QueueParamEvent(int paramIdx, uint32_t kind, bool lock);
   double HostValue(int paramIdx);
@@ -185,11 +180,6 @@ private:
   static constexpr uint32_t kParamEventCapacity = 4096;
 
   StateChunk mState;
-  uint32_t mTransportFlags = 0;
-  int64_t mSongPosSeconds = 0;
-  double mTempo = 0.0;
-  uint16_t mTimeSigNumerator = 0;
-  uint16_t mTimeSigDenominator = 0;
   std::atomic<bool> mOutputPending{false};
   SpscRing<uint32_t, kParamEventCapacity> mParamEventQueue;
   clap_plugin mClapPlugin;

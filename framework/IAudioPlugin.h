@@ -142,10 +142,6 @@ public:
   virtual void BeginParamGesture(int paramIdx, bool lock) = 0;
   virtual void NotifyParamValue(int paramIdx, double normalizedValue, bool lock) = 0;
   virtual void EndParamGesture(int paramIdx, bool lock) = 0;
-  // Audio thread, no lock (the transport queries).
-  virtual double GetSamplePos() = 0;
-  virtual double GetTempo() = 0;
-  virtual void GetTimeSig(int* numerator, int* denominator) = 0;
   // Any thread.
   virtual bool IsRenderingOffline() = 0;
   // Any thread.

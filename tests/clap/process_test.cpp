@@ -1,6 +1,6 @@
 // The process call as a host drives it: event order and the walk's end, what is skipped (notes and
-// MIDI among it), the transport, both sample sizes, slices of oversized blocks, missing channels,
-// and the events the plug-in sends back.
+// MIDI among it), both sample sizes, slices of oversized blocks, missing channels, and the events
+// the plug-in sends back.
 #include "tests/clap/SpyPlugin.h"
 
 #include <gtest/gtest.h>
@@ -156,37 +156,6 @@ TEST(ClapProcess, NotesMidiAndSysExChangeNothing) {
   EXPECT_EQ(f.spy->calls, Calls{"ProcessDoubleReplacing(32)"});
   for (uint32_t i = 0; i < 32; ++i)
     ASSERT_EQ(block.out.Channel(0)[i], block.in.Channel(0)[i]) << "frame " << i;
-}
-
-TEST(ClapProcess, TransportSnapshotStaysUntilTheNextTransport) {
-  SpyFixture f;
-  ASSERT_TRUE(f.Ready(48000.0, 64));
-  Block block(4);
-  clap_event_transport transport = {};
-  transport.header = {sizeof transport, 0, 0, CLAP_EVENT_TRANSPORT, 0};
-  transport.flags = CLAP_TRANSPORT_HAS_TEMPO;
-  transport.tempo = 120.0;
-  transport.song_pos_seconds = 2 * CLAP_SECTIME_FACTOR;
-  clap_process process = MakeProcess(4, block.in, block.out, block.events, block.pushed);
-  process.transport = &transport;
-  f.plugin->process(f.plugin, &process);
-  EXPECT_EQ(f.spy->GetTempo(), 120.0);
-  EXPECT_EQ(f.spy->GetSamplePos(), 0.0) << "no seconds timeline was announced";
-  process.transport = nullptr;
-  f.plugin->process(f.plugin, &process);
-  EXPECT_EQ(f.spy->GetTempo(), 120.0) << "a null transport must keep the snapshot";
-
-  transport.flags = CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
-  transport.tsig_num = 7;
-  transport.tsig_denom = 8;
-  process.transport = &transport;
-  f.plugin->process(f.plugin, &process);
-  EXPECT_EQ(f.spy->GetSamplePos(), 96000.0);
-  EXPECT_EQ(f.spy->GetTempo(), 0.0);
-  int num = -1, den = -1;
-  f.spy->GetTimeSig(&num, &den);
-  EXPECT_EQ(num, 7);
-  EXPECT_EQ(den, 8);
 }
 
 TEST(ClapProcess, SixtyFourBitPathWorksOnTheHostsOwnBuffers) {

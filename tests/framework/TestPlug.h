@@ -45,12 +45,6 @@ public:
     mCalls.back() += " " + std::to_string(normalizedValue);
   }
   void EndParamGesture(int paramIdx, bool) override { Record("end", paramIdx); }
-  double GetSamplePos() override { return 0.0; }
-  double GetTempo() override { return 120.0; }
-  void GetTimeSig(int* numerator, int* denominator) override {
-    *numerator = 4;
-    *denominator = 4;
-  }
   bool IsRenderingOffline() override { return false; }
   bool RequestEditorResize(int, int) override { return false; }
 };
