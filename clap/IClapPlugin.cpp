@@ -216,12 +216,6 @@ bool IClapPlugin::AllocStateBuffer(int size) {
   return mState.Size() == size;
 }
 
-bool IClapPlugin::AllocBankBuffer(int size) {
-  if (size < 0 && GetPresetSize() < 0)
-    SetPresetSize(-1);
-  return true;
-}
-
 // ---- Outgoing parameter events ----
 
 void IClapPlugin::QueueParamEvent(int paramIdx, uint32_t kind, bool lock) {

@@ -47,7 +47,6 @@ public:
   void OnParamChangesWaiting() override { RequestHostCallback(); }
   // Main thread, construction or state save and load.
   bool AllocStateBuffer(int size) override;
-  bool AllocBankBuffer(int size) override;
   // Main thread (the editor's); lock taken when lock is true. Each queues one event for the host,
   // which process or flush hands over, and asks the host for a flush.
   void BeginParamGesture(int paramIdx, bool lock) override;

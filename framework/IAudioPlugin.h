@@ -125,15 +125,11 @@ public:
   virtual void OnProcessingChanged(bool active) { (void)active; }
   // Main thread, construction: sizes the host-state chunk.
   virtual bool AllocStateBuffer(int size) = 0;
-  // Main thread, construction.
-  virtual bool AllocBankBuffer(int size) = 0;
-  // Main thread, lock held (all six): the non-global parameters, all parameters, or the bank.
+  // Main thread, lock held (all four): the non-global parameters, or all parameters.
   virtual bool SerializePreset(StateChunk* chunk);
   virtual int UnserializePreset(const StateChunk* chunk, int startPos);
   virtual bool SerializeState(StateChunk* chunk);
   virtual int UnserializeState(const StateChunk* chunk, int startPos);
-  virtual bool SerializeBank(StateChunk* chunk);
-  virtual int UnserializeBank(const StateChunk* chunk, int startPos);
   // Main thread, lock held (init, state and preset loads): every parameter's value to the DSP
   // state as one batch, and noted as changed for the main thread.
   virtual void OnAllParamsChanged();
@@ -236,8 +232,6 @@ public:
   void EnsureDefaultPreset();
   bool LoadPreset(int idx);
   void RefreshEditorParams();
-  bool SerializePresets(int first, int end, StateChunk* chunk);
-  int UnserializePresets(int first, int end, const StateChunk* chunk, int pos);
   int ParamsSerializedSize(int first, int end);
   // Size of what SerializeParams writes with the same selection.
   int SelectedParamsSerializedSize(bool nonGlobal, bool global);

@@ -1,4 +1,4 @@
-// Presets and the state and bank chunks. Main thread with the lock held, or construction.
+// Presets and the state chunks. Main thread with the lock held, or construction.
 
 #include "framework/IAudioPlugin.h"
 
@@ -46,15 +46,6 @@ bool IAudioPlugin::SerializeState(StateChunk* chunk) {
 
 int IAudioPlugin::UnserializeState(const StateChunk* chunk, int startPos) {
   return UnserializeParams(chunk, startPos, true, true);
-}
-
-bool IAudioPlugin::SerializeBank(StateChunk* chunk) {
-  return SerializeParams(chunk, false, true) && SerializePresets(0, NPresets(), chunk);
-}
-
-int IAudioPlugin::UnserializeBank(const StateChunk* chunk, int startPos) {
-  const int pos = UnserializeParams(chunk, startPos, false, true);
-  return pos >= 0 ? UnserializePresets(0, NPresets(), chunk, pos) : pos;
 }
 
 bool IAudioPlugin::SetPresetSize(int size) {
@@ -123,53 +114,6 @@ bool IAudioPlugin::LoadPreset(int idx) {
   mCurrentPresetIdx = idx;
   RefreshEditorParams();
   return true;
-}
-
-bool IAudioPlugin::SerializePresets(int first, int end, StateChunk* chunk) {
-  end = std::min(end, NPresets());
-  for (int i = std::max(first, 0); i < end; ++i) {
-    const IPreset* preset = mPresets.Get(i);
-    const int32_t nameLength = preset->mName.GetLength();
-    const uint8_t initialized = preset->mInitialized ? 1 : 0;
-    chunk->Put(&nameLength);
-    chunk->PutBytes(preset->mName.Get(), nameLength);
-    chunk->Put(&initialized);
-    if (!preset->mInitialized)
-      continue;
-    const int written = preset->mChunk.GetCursor();
-    if (written <= 0)
-      return false;
-    chunk->PutBytes(preset->mChunk.GetData(), written);
-  }
-  return true;
-}
-
-int IAudioPlugin::UnserializePresets(int first, int end, const StateChunk* chunk, int pos) {
-  end = std::min(end, NPresets());
-  for (int i = std::max(first, 0); i < end; ++i) {
-    int32_t nameLength = 0;
-    uint8_t initialized = 0;
-    pos = chunk->Get(&nameLength, pos);
-    if (pos < 0 || nameLength < 0 || nameLength > chunk->Size() - pos)
-      return -1;
-    const char* name = reinterpret_cast<const char*>(chunk->GetData() + pos);
-    pos = chunk->Get(&initialized, pos + nameLength);
-    if (pos < 0)
-      return -1;
-    // A record that fails to read leaves its preset as it was.
-    if (initialized) {
-      pos = UnserializePreset(chunk, pos);
-      OnAllParamsChanged();
-      if (pos < 0)
-        return -1;
-    }
-    IPreset* preset = mPresets.Get(i);
-    preset->mName.Set(name, nameLength);
-    preset->mInitialized = initialized != 0;
-    if (preset->mInitialized)
-      CapturePreset(preset);
-  }
-  return pos;
 }
 
 int IAudioPlugin::ParamsSerializedSize(int first, int end) {

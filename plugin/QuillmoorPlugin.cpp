@@ -25,9 +25,6 @@ constexpr double kDefaultBandFreq[kNumBands] = {20.0,    72.6497, 144.388, 263.3
 
 // Presets and state leave room for the longest response path and its length field.
 constexpr int kCustomDataBytes = 4 + kMaxResponsePathBytes;
-// A bank holds the global parameters and a record per preset: name length, the longest name, the
-// initialised flag, then the preset data.
-constexpr int kBankRecordHeaderBytes = 4 + kMaxPresetName + 1;
 
 IPluginDescriptor Descriptor() {
   IPluginDescriptor descriptor;
@@ -49,8 +46,6 @@ QuillmoorPlugin::QuillmoorPlugin(const clap_host* host) : IClapPlugin(host, Desc
   const int presetBytes = SelectedParamsSerializedSize(true, false) + kCustomDataBytes;
   SetPresetSize(presetBytes);
   AllocStateBuffer(SelectedParamsSerializedSize(true, true) + kCustomDataBytes);
-  AllocBankBuffer(SelectedParamsSerializedSize(false, true) +
-                  kNumPresets * (kBankRecordHeaderBytes + presetBytes));
   CapturePresets("Default", 1);
   LoadPreset(0);
   CapturePresets(nullptr, -1);

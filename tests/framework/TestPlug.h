@@ -38,7 +38,6 @@ public:
   void OnParamChange(int paramIdx) override { Record("change", paramIdx); }
   void OnPresetRestored(int presetIdx) override { Record("restored", presetIdx); }
   bool AllocStateBuffer(int) override { return true; }
-  bool AllocBankBuffer(int) override { return true; }
   void BeginParamGesture(int paramIdx, bool) override { Record("begin", paramIdx); }
   void NotifyParamValue(int paramIdx, double normalizedValue, bool) override {
     Record("notify", paramIdx);
