@@ -21,7 +21,6 @@ IClapPlugin::IClapPlugin(const clap_host* host, const IPluginDescriptor& descrip
   mClapPlugin.plugin_data = this;
   mEditorHost = &mEditorHostLink;
   SetBlockSize(1024);
-  SetHost(host ? host->name : nullptr, GetHostVersion());
 }
 
 IClapPlugin::~IClapPlugin() = default;

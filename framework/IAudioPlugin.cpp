@@ -1,7 +1,6 @@
 #include "framework/IAudioPlugin.h"
 
 #include "framework/Assert.h"
-#include "framework/HostTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -254,11 +253,4 @@ void IAudioPlugin::FlushTimedGesture(bool lock) {
     mTimedGestureParam = -1;
     EndParamGesture(pending, false);
   }
-}
-
-// Host identification
-
-void IAudioPlugin::SetHost(const char* name, int version) {
-  mHost = (name && *name) ? LookUpHost(name) : kHostUnknown;
-  mHostVersion = version;
 }

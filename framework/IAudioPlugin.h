@@ -140,8 +140,6 @@ public:
   virtual void EndParamGesture(int paramIdx, bool lock) = 0;
   // Any thread.
   virtual bool IsRenderingOffline() = 0;
-  // Any thread.
-  virtual int GetHostId() { return mHost; }
   // Editor thread: asks the host for a new window size; true when granted.
   virtual bool RequestEditorResize(int width, int height) = 0;
   // Editor thread: pushes every parameter's value to the editor and keeps it.
@@ -240,10 +238,6 @@ public:
   IPreset* GetPreset(int idx) const { return mPresets.Get(idx); }
   int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
 
-  // Host identification; main thread.
-  void SetHost(const char* name, int version);
-  int GetHostVersion() const { return mHostVersion; }
-
   // Audio buffer routing. The channel counts are fixed at construction.
   int NInChannels() const { return mInChannels.GetSize(); }
   int NOutChannels() const { return mOutChannels.GetSize(); }
@@ -318,8 +312,6 @@ private:
   int32_t mUniqueID;
   int32_t mMfrID;
   int32_t mVersion;
-  int32_t mHost = -1;
-  int32_t mHostVersion = 0;
   std::atomic<uint32_t> mFlags;
   double mSampleRate = 44100.0;
   int32_t mBlockSize = 0;
