@@ -7,9 +7,7 @@
 #include <cstring>
 
 IAudioPlugin::IAudioPlugin(const IPluginDescriptor& descriptor)
-    : mEffectName(descriptor.effectName), mProductName(descriptor.productName),
-      mMfrName(descriptor.mfrName), mUniqueID(descriptor.uniqueID), mMfrID(descriptor.mfrID),
-      mVersion(descriptor.vendorVersion), mFlags(0), mLatency(descriptor.latency) {
+    : mFlags(0), mLatency(descriptor.latency) {
   for (int i = 0; i < descriptor.nPresets; ++i) {
     IPreset* preset = new IPreset;
     char name[32];

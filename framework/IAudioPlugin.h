@@ -1,5 +1,5 @@
 #pragma once
-// The plug-in base: identity, parameter registry, presets, channel configuration and routing,
+// The plug-in base: parameter registry, presets, channel configuration and routing,
 // processing context, the link to the editor (IEditor) and the instance's one lock.
 // Host bindings derive from it and fill in the operations that talk to a host.
 //
@@ -40,12 +40,6 @@ struct IPluginDescriptor {
   // Blank-separated configurations of inputs-outputs, such as "1-1 2-2"; null for none.
   const char* channelIO = nullptr;
   int nPresets = 0;
-  const char* effectName = "";
-  const char* productName = "";
-  const char* mfrName = "";
-  int vendorVersion = 0;
-  int uniqueID = 0;
-  int mfrID = 0;
   int latency = 0; // frames
 };
 
@@ -271,13 +265,7 @@ public:
   float** GetInputPointers32() { return mInPtrs32.GetSize() ? mInPtrs32.Get() : nullptr; }
   float** GetOutputPointers32() { return mOutPtrs32.GetSize() ? mOutPtrs32.Get() : nullptr; }
 
-  // Identity and processing context.
-  const char* GetEffectName() const { return mEffectName.Get(); }
-  const char* GetProductName() const { return mProductName.Get(); }
-  const char* GetMfrName() const { return mMfrName.Get(); }
-  int GetUniqueID() const { return mUniqueID; }
-  int GetMfrID() const { return mMfrID; }
-  int GetEffectVersion() const { return mVersion; }
+  // Processing context.
   // Any thread.
   uint32_t GetFlags() const { return mFlags.load(std::memory_order_acquire); }
   // For the binding's state bits.
@@ -306,12 +294,6 @@ private:
   int32_t mCurrentPresetIdx = 0;
   int32_t mTimedGestureParam = -1;
   std::recursive_mutex mMutex;
-  FastString mEffectName;
-  FastString mProductName;
-  FastString mMfrName;
-  int32_t mUniqueID;
-  int32_t mMfrID;
-  int32_t mVersion;
   std::atomic<uint32_t> mFlags;
   double mSampleRate = 44100.0;
   int32_t mBlockSize = 0;

@@ -4,14 +4,8 @@
 #include "framework/IParam.h"
 #include "plugin/editor/ResponsePath.h"
 #include "product/ParamNames.h"
-#include "product/ProductInfo.h"
 
 namespace {
-
-constexpr int FourCC(const char (&code)[5]) {
-  return int(uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
-             uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3])));
-}
 
 constexpr double kFreqShape = 7.020000483021908;
 constexpr double kQShape = 5.151756855987454;
@@ -30,11 +24,6 @@ IPluginDescriptor Descriptor() {
   IPluginDescriptor descriptor;
   descriptor.channelIO = "1-1 2-2";
   descriptor.nPresets = kNumPresets;
-  descriptor.effectName = kProductName;
-  descriptor.mfrName = kProductVendor;
-  descriptor.vendorVersion = kProductVersionNumber;
-  descriptor.uniqueID = FourCC(kProductCode);
-  descriptor.mfrID = FourCC(kVendorCode);
   return descriptor;
 }
 

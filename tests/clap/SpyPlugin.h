@@ -69,8 +69,6 @@ private:
     IPluginDescriptor descriptor;
     descriptor.channelIO = "2-2";
     descriptor.nPresets = 1;
-    descriptor.effectName = "Spy";
-    descriptor.mfrName = "tests";
     return descriptor;
   }
   static std::string Number(double value) {

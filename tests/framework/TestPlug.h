@@ -9,20 +9,13 @@
 
 class TestPlug : public IAudioPlugin {
 public:
-  explicit TestPlug(const char* channelIO = "1-1 2-2", int nPresets = 0,
-                    const char* effectName = "Effect", const char* mfrName = "vendor")
-      : IAudioPlugin(Descriptor(channelIO, nPresets, effectName, mfrName)) {}
+  explicit TestPlug(const char* channelIO = "1-1 2-2", int nPresets = 0)
+      : IAudioPlugin(Descriptor(channelIO, nPresets)) {}
 
-  static IPluginDescriptor Descriptor(const char* channelIO, int nPresets, const char* effectName,
-                                      const char* mfrName) {
+  static IPluginDescriptor Descriptor(const char* channelIO, int nPresets) {
     IPluginDescriptor descriptor;
     descriptor.channelIO = channelIO;
     descriptor.nPresets = nPresets;
-    descriptor.effectName = effectName;
-    descriptor.mfrName = mfrName;
-    descriptor.vendorVersion = 0x10000;
-    descriptor.uniqueID = 0x516C6D52;
-    descriptor.mfrID = 0x6E563037;
     return descriptor;
   }
 

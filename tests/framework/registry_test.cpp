@@ -11,14 +11,8 @@
 
 using Calls = std::vector<std::string>;
 
-TEST(AudioPlugin, ConstructionSetsIdentityAndDefaults) {
+TEST(AudioPlugin, ConstructionSetsDefaults) {
   TestPlug plug("1-1 2-2", 3);
-  EXPECT_STREQ(plug.GetEffectName(), "Effect");
-  EXPECT_STREQ(plug.GetProductName(), "");
-  EXPECT_STREQ(plug.GetMfrName(), "vendor");
-  EXPECT_EQ(plug.GetUniqueID(), 0x516C6D52);
-  EXPECT_EQ(plug.GetMfrID(), 0x6E563037);
-  EXPECT_EQ(plug.GetEffectVersion(), 0x10000);
   EXPECT_EQ(plug.GetFlags(), 0u);
   EXPECT_EQ(plug.GetSampleRate(), 44100.0);
   EXPECT_EQ(plug.GetBlockSize(), 0);
@@ -39,12 +33,6 @@ TEST(AudioPlugin, ConstructionSetsIdentityAndDefaults) {
   EXPECT_EQ(plug.GetFlags(), kPlugSampleRateSet | kPlugBlockSizeSet);
   plug.SetFlag(kPlugSampleRateSet, false);
   EXPECT_EQ(plug.GetFlags(), kPlugBlockSizeSet);
-}
-
-TEST(AudioPlugin, NullNamesAreEmpty) {
-  TestPlug plug("1-1", 0, nullptr, nullptr);
-  EXPECT_STREQ(plug.GetEffectName(), "");
-  EXPECT_STREQ(plug.GetMfrName(), "");
 }
 
 TEST(ChannelIO, StringGivesConfigurationsAndChannelCounts) {

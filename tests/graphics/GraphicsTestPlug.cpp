@@ -9,9 +9,6 @@ IPluginDescriptor Descriptor() {
   IPluginDescriptor descriptor;
   descriptor.channelIO = "2-2";
   descriptor.nPresets = 1;
-  descriptor.effectName = "GraphicsTest";
-  descriptor.productName = "GraphicsTest";
-  descriptor.mfrName = "Tests";
   return descriptor;
 }
 
