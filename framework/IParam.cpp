@@ -104,8 +104,7 @@ const char* DisplayTextTable::Find(int32_t key) const {
 
 // IParam
 
-IParam::IParam(ParamKind kind, const char* name)
-    : mKind(kind), mNegateDisplay(0), mGlobal(0), mName(name) {}
+IParam::IParam(ParamKind kind, const char* name) : mKind(kind), mGlobal(0), mName(name) {}
 
 // IBoolParam
 
@@ -230,12 +229,8 @@ char* IDoubleParam::FormatDisplayText(char* buf, int bufSize, double v, double n
       return CopyText(buf, bufSize, fixed);
   }
   const char* format = "%.*f";
-  if (v != 0.0) {
-    if (mNegateDisplay)
-      v = -v;
-    if ((mMinVal >= 0.0) != (mMaxVal >= 0.0))
-      format = "%+.*f";
-  }
+  if (v != 0.0 && (mMinVal >= 0.0) != (mMaxVal >= 0.0))
+    format = "%+.*f";
   char text[16];
   std::snprintf(text, sizeof text, format, int(mDisplayPrecision), v);
   return CopyText(buf, bufSize, DropZeroSign(text));

@@ -93,14 +93,12 @@ public:
   void SetModule(const char* module) { (void)mModule.Set(module); }
   bool IsGlobal() const { return mGlobal; }
   void SetGlobal(bool global) { mGlobal = global; }
-  bool IsDisplayNegated() const { return mNegateDisplay; }
 
 protected:
   ParamKind mKind;
   int8_t mDisplayPrecision = 0;
   // Values are read and written on the audio and the main thread alike.
   RelaxedAtomic<bool> mBoolValue{false};
-  uint32_t mNegateDisplay : 1;
   uint32_t mGlobal : 1;
   FastString mName;
   FastString mModule;

@@ -96,8 +96,6 @@ bool ReadParamText(IParam* param, const char* text, double* normalizedValue) {
     end += unitLength;
   if (*SkipBlanks(end) != '\0' || !std::isfinite(number))
     return false;
-  if (param->IsDisplayNegated())
-    number = -number;
   const double normalized = param->ToNormalized(number);
   if (std::isnan(normalized))
     return false;

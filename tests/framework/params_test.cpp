@@ -239,7 +239,6 @@ TEST(ParamConstruction, NullTextsLeaveNamesEmptyAndFlagsClear) {
   EXPECT_EQ(param.Kind(), kTypeDouble);
   EXPECT_EQ(param.GetDisplayPrecision(), 3);
   EXPECT_FALSE(param.IsGlobal());
-  EXPECT_FALSE(param.IsDisplayNegated());
   IBoolParam boolean("b", true);
   EXPECT_EQ(boolean.Kind(), kTypeBool);
   EXPECT_STREQ(boolean.GetName(), "b");
