@@ -129,11 +129,16 @@ protected:
     }
     return linked >= 2;
   }
+  // pw-record of what reaches sink (its monitor), into path.
+  static std::vector<std::string> RecordMonitor(const std::string& sink, const std::string& path) {
+    return {"pw-record", "--target", sink,     "-P",    "{ stream.capture.sink = true }",
+            "--format",  "f32",      "--rate", "48000", "--channels",
+            "2",         path};
+  }
   // Plays the noise into the Quillmoor sink and records what reaches device.
   std::vector<float> PlayAndRecord(const std::string& device) {
     const std::string recording = config + "/recorded-" + device + ".wav";
-    Running recorder({"pw-record", "--target", device, "-P", "{ stream.capture.sink = true }",
-                      "--format", "f32", "--rate", "48000", "--channels", "2", recording});
+    Running recorder(RecordMonitor(device, recording));
     // Playing before the recorder hears the device would cut the recording's start.
     EXPECT_TRUE(WaitUntil([&] { return RecorderLinked(device); }, 10000))
         << "pw-record was never linked to " << device << "'s monitor";
@@ -564,6 +569,28 @@ TEST_F(Desktop, KeepsWhatItCannotLoadAndWaitsForAMissingDevice) {
   EXPECT_NE(waiting.Err().find("output device test_nowhere is not there"), std::string::npos)
       << waiting.Err();
   EXPECT_EQ(Report()["device present"], "no");
+}
+
+// A level meter on the sink reads its monitor before anything plays: the graph runs the sink's
+// input before it has placed the output, and what plays next must still reach the device whole.
+TEST_F(Desktop, PlaysWhileItsMonitorIsRead) {
+  Running quillmoor(Quillmoor({"--background"}), env);
+  ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
+  for (int round = 1; round <= 2; ++round) {
+    Running meter(RecordMonitor("quillmoor", config + "/meter.wav"));
+    ASSERT_TRUE(WaitUntil([&] { return RecorderLinked("quillmoor"); }, 10000))
+        << "the meter was never linked to the sink's monitor";
+    Sleep(200);
+    const Sounding sounding = SoundingOf(PlayAndRecord("test_headphones"));
+    const long quantum = std::stol(Report()["quantum"]);
+    EXPECT_GE(sounding.frames, kNoiseFrames - quantum)
+        << "round " << round << ": the device heard " << sounding.frames << " of " << kNoiseFrames
+        << " frames";
+    EXPECT_LE(sounding.longestGap, quantum) << "round " << round;
+    meter.Signal(SIGINT);
+    meter.Wait();
+  }
+  EXPECT_EQ(quillmoor.Err(), "");
 }
 
 // Last of the graph's tests: it leaves the graph at another rate for a moment.

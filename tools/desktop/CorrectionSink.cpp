@@ -137,24 +137,29 @@ uint32_t CorrectionSink::PlaybackNodeId() const {
   return mPlayback ? pw_stream_get_node_id(mPlayback) : SPA_ID_INVALID;
 }
 
-// Audio thread: the input's cycle triggers the output's, which does the work.
+// Audio thread: the input's cycle triggers the output's, which does the work. The input's buffer
+// is taken and given back here: a cycle whose output does not run (its trigger fails while the
+// graph is still placing it, as when the sink's monitor is read before anything plays) found no
+// buffer to give back after the trigger, and two such cycles held all of the input's buffers,
+// which left the sink silent for good.
 void CorrectionSink::OnCaptureProcess() {
-  if (pw_stream_trigger_process(mPlayback) < 0) {
-    // The output is not ready: the input's buffers go back unused.
-    while (pw_buffer* buffer = pw_stream_dequeue_buffer(mCapture))
-      pw_stream_queue_buffer(mCapture, buffer);
+  while (pw_buffer* next = pw_stream_dequeue_buffer(mCapture)) {
+    if (mInput)
+      pw_stream_queue_buffer(mCapture, mInput);
+    mInput = next;
+  }
+  pw_stream_trigger_process(mPlayback);
+  if (mInput) {
+    pw_stream_queue_buffer(mCapture, mInput);
+    mInput = nullptr;
   }
 }
 
 // Audio thread: waits for nothing, allocates nothing, calls nothing but the plug-in's process.
 void CorrectionSink::OnPlaybackProcess() {
   DesktopPlugin::MarkAudioThread(true);
-  pw_buffer* in = nullptr;
-  while (pw_buffer* next = pw_stream_dequeue_buffer(mCapture)) {
-    if (in)
-      pw_stream_queue_buffer(mCapture, in);
-    in = next;
-  }
+  pw_buffer* in = mInput;
+  mInput = nullptr;
   pw_buffer* out = pw_stream_dequeue_buffer(mPlayback);
   if (!out) {
     if (in)

@@ -81,6 +81,7 @@ private:
   spa_hook mPlaybackListener;
   MainLoop::Waker mWaker;
   clap_output_events mOutEvents;
+  pw_buffer* mInput = nullptr; // the input's latest buffer, audio thread only, within its cycle
 
   std::atomic<int> mOwner{kFree};
   // Written by the main thread while it owns the plug-in, read by the audio thread while it does.
