@@ -593,7 +593,7 @@ TEST_F(Desktop, PlaysWhileItsMonitorIsRead) {
   EXPECT_EQ(quillmoor.Err(), "");
 }
 
-// Last of the graph's tests: it leaves the graph at another rate for a moment.
+// It leaves the graph at another rate for a moment, and sets it back.
 TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
   Running quillmoor(Quillmoor({"--background"}), env);
   ASSERT_TRUE(WaitForDevice("test_headphones")) << quillmoor.Err();
@@ -647,6 +647,85 @@ TEST_F(Desktop, FollowsTheGraphsQuantumAndRate) {
   quillmoor.Signal(SIGTERM);
   EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
   EXPECT_EQ(quillmoor.Err(), "");
+}
+
+// A device pulled out and plugged in again while the program runs: a null sink of the test's own,
+// so that the shared ones stay for the other tests. Named with --device, the program waits for
+// it; followed as the default, it feeds the device the session manager falls back to meanwhile.
+// The last of the graph's tests: some seconds after the default device was pulled out,
+// WirePlumber 0.4.13 crashed as it suspended an idle node, leaving no session manager.
+TEST_F(Desktop, ADevicePulledOutAndPluggedInAgainKeepsItsCorrection) {
+  struct PluggedDevice {
+    bool Plug() {
+      return RunProgram({"pw-cli", "create-node", "adapter",
+                         "{ factory.name=support.null-audio-sink node.name=test_plugged "
+                         "media.class=Audio/Sink object.linger=true audio.position=[FL FR] }"})
+                 .status == 0;
+    }
+    void Pull() { RunProgram({"pw-cli", "destroy", "test_plugged"}); }
+    ~PluggedDevice() { Pull(); }
+  } device;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string meanwhile; // the device fed while it is out
+    std::string present;   // and whether that one is there
+    std::string says;      // the line the program says when it goes
+  };
+  const Case cases[] = {
+      {"named",
+       {"--device", "test_plugged"},
+       "test_plugged",
+       "no",
+       "quillmoor: output device test_plugged is not there"},
+      {"the default",
+       {},
+       "test_headphones",
+       "yes",
+       "quillmoor: output device test_plugged went away; now feeding test_headphones with its own "
+       "correction"},
+  };
+  MakeState(DeviceFile("test_plugged"), {"out=-6"}, false);
+  const auto saved = ReadBytes(DeviceFile("test_plugged"));
+  const double input = ActiveLevelDb(ReadInterleaved(noise));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(device.Plug()) << c.what;
+    if (c.args.empty()) {
+      ASSERT_TRUE(SetDefault("test_plugged"));
+    }
+    std::vector<std::string> args = {"--background"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Running quillmoor(Quillmoor(args), env);
+    ASSERT_TRUE(WaitForDevice("test_plugged")) << c.what << ": " << quillmoor.Err();
+    EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_plugged")) - input, -6.0, 0.05) << c.what;
+
+    device.Pull();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          auto status = Report();
+          return status["device"] == c.meanwhile && status["device present"] == c.present;
+        },
+        2000))
+        << c.what;
+    const std::string said = quillmoor.Err();
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+    EXPECT_EQ(Report()["pid"], std::to_string(quillmoor.Pid())) << c.what << ": it stopped";
+    EXPECT_EQ(ReadBytes(DeviceFile("test_plugged")), saved) << c.what;
+
+    ASSERT_TRUE(device.Plug()) << c.what;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForDevice("test_plugged")) << c.what << ": " << quillmoor.Err();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 1000) << c.what << ": taken back after " << took.count() << " ms";
+    EXPECT_NEAR(ActiveLevelDb(PlayAndRecord("test_plugged")) - input, -6.0, 0.05)
+        << c.what << ": plugged in again, it does not play its correction";
+    EXPECT_EQ(RunProgram({kDesktop, "--quit"}, env).status, 0);
+    EXPECT_EQ(quillmoor.Wait(), 0) << quillmoor.Err();
+    EXPECT_EQ(ReadBytes(DeviceFile("test_plugged")), saved) << c.what;
+    device.Pull();
+  }
 }
 
 TEST(DeviceStateFileName, NoDeviceNameLeavesTheFolderOrSharesAFile) {

@@ -281,8 +281,15 @@ void DesktopApp::OnGraphChanged() {
     return;
   mSink->SetMaxQuantum(mGraph->MaxQuantum());
   const std::string device = ChooseDevice();
-  if (!device.empty() && device != mDevice)
+  if (!device.empty() && device != mDevice) {
+    // Following the default, a device pulled out is left for another without waiting: the user
+    // hears another correction, and is told why.
+    const std::string gone = !mDevice.empty() && !mGraph->FindDevice(mDevice) ? mDevice : "";
     SwitchTo(device);
+    if (!gone.empty())
+      Report("output device " + gone + " went away; now feeding " + device +
+             " with its own correction");
+  }
   const bool present = !mDevice.empty() && mGraph->FindDevice(mDevice);
   if (!present && !mDeviceMissing) {
     Report(mDevice.empty() ? "no output device in the graph; waiting for one"
